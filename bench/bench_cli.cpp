@@ -1,6 +1,7 @@
 // Timing of the two nesters on made-up parts drawings (run from a release build):
 //   bench_cli raster   tw_raster on 50, 200 and 1000 parts: wall time, output hash, overlaps
 //   bench_cli nest     tw_nest on the same drawings at 5 s and 30 s: used length and density
+//   bench_cli nest N S tw_nest on the drawing of N parts with a limit of S seconds only
 // The output hash must stay the same when the raster search is made faster.
 
 #include <chrono>
@@ -58,17 +59,18 @@ void bench_raster(const std::filesystem::path& dir) {
   }
 }
 
-void bench_nest(const std::filesystem::path& dir) {
+void bench_nest(const std::filesystem::path& dir, std::vector<int> counts,
+                std::vector<int> limits) {
   std::printf("| parts | time limit (s) | wall time (s) | used length (mm) | density |\n");
   std::printf("|---:|---:|---:|---:|---:|\n");
-  for (int count : COUNTS) {
+  for (int count : counts) {
     std::filesystem::path in = drawing(dir, count);
-    for (int seconds : {5, 30}) {
+    for (int seconds : limits) {
       tw_raster::Parts parts = tw_raster::parse_svg(in);
       auto t0 = std::chrono::steady_clock::now();
       optimizer::StripPackingSolution sol = tw_nest::solve(parts, {.time_s = double(seconds)});
       double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      std::printf("| %d | %d | %.1f | %.0f | %.1f%% (%zu of %d placed) |\n", count, seconds, wall,
+      std::printf("| %d | %d | %.2f | %.0f | %.1f%% (%zu of %d placed) |\n", count, seconds, wall,
                   sol.width, sol.density * 100, sol.placed_items.size(), count);
       std::fflush(stdout);
     }
@@ -82,7 +84,10 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "twk-bench-cli";
   std::filesystem::create_directories(dir);
   if (what == "raster" || what == "all") bench_raster(dir);
-  if (what == "nest" || what == "all") bench_nest(dir);
+  std::vector<int> counts(std::begin(COUNTS), std::end(COUNTS)), limits{5, 30};
+  if (what == "nest" && argc > 2) counts = {std::stoi(argv[2])};
+  if (what == "nest" && argc > 3) limits = {std::stoi(argv[3])};
+  if (what == "nest" || what == "all") bench_nest(dir, counts, limits);
   std::filesystem::remove_all(dir);
   return 0;
 }

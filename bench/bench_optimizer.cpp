@@ -3,6 +3,7 @@
 // --big it instead times the first complete layout of a generated 1000-piece instance.
 //
 //   bench_optimizer [--data DIR] [--time S] [--seed N] [--only NAME] [--workers N]
+//                   [--iterations N]   (a fixed budget per search thread instead of the time)
 //   bench_optimizer --big [--copies N] [--time S]   (20 types of N copies; time 0 by default)
 
 #include <chrono>
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
       copies = std::stoi(next());
     else if (a == "--seed")
       cfg.seed = std::stoll(next());
+    else if (a == "--iterations")
+      cfg.max_iterations = std::stoll(next());
     else if (a == "--workers")
       cfg.workers = std::stoi(next());
     else if (a == "--only")

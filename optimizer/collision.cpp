@@ -175,18 +175,43 @@ void blocked_spans(const Shape& a, Point pa, const Shape& b, Point pb, int axis,
   }
 }
 
-double overlap_proxy(const Shape& a, Point pa, const Shape& b, Point pb, double gap) {
+// Wider vector units, where the processor has them, take more circles at once; the sums are
+// the same, as the terms are computed alike and added in the same order. (The thread sanitizer
+// cannot start a program whose functions are picked at load time, so its builds go without.)
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TWK_THREAD_SANITIZER
+#endif
+#endif
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(TWK_THREAD_SANITIZER)
+#define TWK_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TWK_WIDE_VECTORS
+#endif
+TWK_WIDE_VECTORS double overlap_proxy(const Shape& a, Point pa, const Shape& b, Point pb,
+                                      double gap) {
   const double eps = 0.01 * std::max(a.diameter, b.diameter);
+  const std::size_t nb = b.pole_r.size();
+  const double* bx = b.pole_x.data();
+  const double* by = b.pole_y.data();
+  const double* br = b.pole_r.data();
+  // The terms of one circle of a against all of b's are computed side by side (the loop has
+  // no branch, so it vectorises), then added in order.
+  thread_local std::vector<double> terms;
+  terms.resize(nb);
+  double* term = terms.data();
   double sum = 0;
   for (const Circle& ca : a.poles) {
-    const double ax = ca.c.x + pa.x, ay = ca.c.y + pa.y;
-    for (const Circle& cb : b.poles) {
-      const double dx = ax - cb.c.x - pb.x, dy = ay - cb.c.y - pb.y;
+    const double ax = ca.c.x + pa.x, ay = ca.c.y + pa.y, ar = ca.r;
+    for (std::size_t k = 0; k < nb; ++k) {
+      const double dx = ax - bx[k] - pb.x, dy = ay - by[k] - pb.y;
       const double d = std::sqrt(dx * dx + dy * dy);  // hypot is several times slower here
-      const double depth = ca.r + cb.r + gap - d;
+      const double depth = ar + br[k] + gap - d;
       const double decayed = depth >= eps ? depth : eps * eps / (2 * eps - depth);
-      sum += decayed * 2 * std::min(ca.r, cb.r);
+      term[k] = decayed * 2 * (ar < br[k] ? ar : br[k]);
     }
+    for (std::size_t k = 0; k < nb; ++k)
+      sum += term[k];
   }
   return sum;
 }

@@ -1,141 +1,448 @@
 #include "optimizer/constructive.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 
 #include "optimizer/collision.hpp"
+#include "optimizer/pool.hpp"
 
 namespace optimizer::detail {
 
+Sheet::Sheet(const Problem& p) : p_(p) {
+  // Lines close enough that every shape spans at least two of them.
+  double lowest = p.height, extent = p.height, size = 0;
+  for (const ItemType& t : p.types)
+    for (const Shape& s : t.shapes) {
+      lowest = std::min(lowest, s.box.y1 - s.box.y0);
+      extent = std::max(extent, std::max(s.box.x1 - s.box.x0, s.box.y1 - s.box.y0));
+    }
+  for (const Piece& piece : p.pieces) {
+    const Box& b = p.types[piece.type].shapes[0].box;
+    size += std::max(b.x1 - b.x0, b.y1 - b.y0);
+  }
+  // Cells about the size of an average piece, at most a few hundred across the strip.
+  cell_ = std::max(p.pieces.empty() ? p.height : size / static_cast<double>(p.pieces.size()),
+                   p.height / 256);
+  rows_ = std::max(1, static_cast<int>(std::ceil(p.height / cell_)));
+  line_step_ = std::clamp(lowest / 2, p.height / 1024, p.height / 32);
+  const int count = std::max(1, static_cast<int>(std::ceil(p.height / line_step_)));
+  for (int k = 0; k < count; ++k)
+    line_y_.push_back((k + 0.5) * line_step_);
+  covered_.resize(line_y_.size());
+  eps_ = 1e-9 * extent;
+}
+
+// The stretches of line `line` inside s at `at`, each shrunk by eps_ at both ends.
+void Sheet::chords_of(const Shape& s, Point at, int line, std::vector<Chord>& out) const {
+  thread_local std::vector<double> xs;
+  xs.clear();
+  const double y = line_y_[static_cast<std::size_t>(line)] - at.y;
+  const std::size_t n = s.pts.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Point& a = s.pts[i];
+    const Point& b = s.pts[j];
+    if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) + at.x);
+  }
+  std::sort(xs.begin(), xs.end());
+  for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+    if (xs[k + 1] - xs[k] > 2 * eps_) out.push_back({line, xs[k] + eps_, xs[k + 1] - eps_});
+}
+
+void Sheet::near(const Box& b, std::vector<int>& out) const {
+  thread_local std::vector<std::uint32_t> mark;
+  thread_local std::uint32_t stamp = 0;
+  out.clear();
+  if (mark.size() < placed_.size()) mark.resize(placed_.size() + 1024, 0);
+  if (++stamp == 0) {
+    std::fill(mark.begin(), mark.end(), 0);
+    stamp = 1;
+  }
+  const int columns = static_cast<int>(cells_.size()) / rows_;
+  const int c0 = std::max(0, static_cast<int>(std::floor(b.x0 / cell_)));
+  const int c1 = std::min(columns - 1, static_cast<int>(std::floor(std::min(b.x1 / cell_, 1e9))));
+  const int r0 = std::clamp(static_cast<int>(std::floor(b.y0 / cell_)), 0, rows_ - 1);
+  const int r1 = std::clamp(static_cast<int>(std::floor(b.y1 / cell_)), 0, rows_ - 1);
+  for (int c = c0; c <= c1; ++c)
+    for (int r = r0; r <= r1; ++r)
+      for (const int id : cells_[static_cast<std::size_t>(c * rows_ + r)])
+        if (mark[static_cast<std::size_t>(id)] != stamp) {
+          mark[static_cast<std::size_t>(id)] = stamp;
+          out.push_back(id);
+        }
+}
+
 void Sheet::add(const Shape& s, Point at) {
+  const int id = static_cast<int>(placed_.size());
   placed_.push_back({&s, at, moved(s.box, at)});
+  const Box box = placed_.back().box;
+  const int c0 = std::max(0, static_cast<int>(std::floor(box.x0 / cell_)));
+  const int c1 = std::max(0, static_cast<int>(std::floor(box.x1 / cell_)));
+  const int r0 = std::clamp(static_cast<int>(std::floor(box.y0 / cell_)), 0, rows_ - 1);
+  const int r1 = std::clamp(static_cast<int>(std::floor(box.y1 / cell_)), 0, rows_ - 1);
+  if (static_cast<int>(cells_.size()) < (c1 + 1) * rows_)
+    cells_.resize(static_cast<std::size_t>((c1 + 1) * rows_));
+  for (int c = c0; c <= c1; ++c)
+    for (int r = r0; r <= r1; ++r)
+      cells_[static_cast<std::size_t>(c * rows_ + r)].push_back(id);
+  thread_local std::vector<Chord> chords;
+  chords.clear();
+  for (std::size_t k = 0; k < line_y_.size(); ++k)
+    if (line_y_[k] > box.y0 && line_y_[k] < box.y1) chords_of(s, at, static_cast<int>(k), chords);
+  for (const Chord& c : chords) {
+    std::vector<Span>& line = covered_[static_cast<std::size_t>(c.line)];
+    Span add{c.lo, c.hi};
+    auto first = std::lower_bound(line.begin(), line.end(), add.lo,
+                                  [](const Span& sp, double x) { return sp.hi < x; });
+    auto last = first;
+    while (last != line.end() && last->lo <= add.hi) {
+      add.lo = std::min(add.lo, last->lo);
+      add.hi = std::max(add.hi, last->hi);
+      ++last;
+    }
+    if (first == last) {
+      line.insert(first, add);
+    } else {
+      *first = add;
+      line.erase(first + 1, last);
+    }
+  }
+}
+
+double Sheet::skip(const std::vector<Chord>& chords, double x) const {
+  const double g = p_.gap;
+  for (bool moved_on = true; moved_on;) {
+    moved_on = false;
+    for (const Chord& c : chords) {
+      // Shape and line collide for x' strictly between lo - g - c.hi and hi + g - c.lo.
+      const std::vector<Span>& line = covered_[static_cast<std::size_t>(c.line)];
+      auto it = std::upper_bound(line.begin(), line.end(), x,
+                                 [&](double v, const Span& sp) { return v < sp.hi + g - c.lo; });
+      for (; it != line.end() && it->lo - g - c.hi < x; ++it) {
+        x = it->hi + g - c.lo;
+        moved_on = true;
+      }
+    }
+  }
+  return x;
 }
 
 // Moves s from `from` towards `to` along the axis until it is clear of every placed shape; the
-// result is past `to` when no free spot lies in between.
-double Sheet::slide(const Shape& s, Point at, int axis, double from, double to) const {
-  struct Near {
-    const Entry* e;
-    double lo, hi;  // translations along the axis at which the boxes come closer than the gap
-    bool known;
+// result is past `to` when no free spot lies in between. Along x, the chords of s skip the
+// stretches where it surely collides.
+double Sheet::slide(const Shape& s, Point at, int axis, double from, double to,
+                    const std::vector<Chord>& chords) const {
+  // What is known of one placed shape during this slide.
+  struct Memo {
+    std::uint64_t call = 0;
     std::vector<Span> spans;
-    double free_until;  // end of a stretch between spans already found free
+    double free_until = -1e300;  // end of a stretch between spans already found free
   };
-  thread_local std::vector<Near> near;
-  near.clear();
+  thread_local std::vector<Memo> memo;
+  thread_local std::uint64_t calls = 0;
+  thread_local std::vector<int> candidates;
+  const std::uint64_t call = ++calls;
+  if (memo.size() < placed_.size()) memo.resize(placed_.size() + 1024);
   const double g = p_.gap;
   const Box& b = s.box;
-  for (const Entry& e : placed_) {
-    double lo, hi;
-    if (axis == 0) {
-      if (e.box.y1 + g <= at.y + b.y0 || e.box.y0 >= at.y + b.y1 + g) continue;
-      lo = e.box.x0 - g - b.x1;
-      hi = e.box.x1 + g - b.x0;
-    } else {
-      if (e.box.x1 + g <= at.x + b.x0 || e.box.x0 >= at.x + b.x1 + g) continue;
-      lo = e.box.y0 - g - b.y1;
-      hi = e.box.y1 + g - b.y0;
-    }
-    if (hi <= from || lo >= to) continue;
-    near.push_back({&e, lo, hi, false, {}, -1e300});
-  }
-  double u = from;
-  bool moved_on = true;
-  while (moved_on && u <= to) {
-    moved_on = false;
-    for (Near& n : near) {
-      if (u <= n.lo || u >= n.hi) continue;
-      if (!n.known) {
-        blocked_spans(*n.e->shape, n.e->at, s, at, axis, g, n.spans);
-        n.known = true;
+  double u = chords.empty() ? from : skip(chords, from);
+  while (u <= to) {
+    // The placed shapes whose boxes come within the gap of the box of s at u.
+    const Box reach = axis == 0 ? Box{u + b.x0 - g, at.y + b.y0 - g, u + b.x1 + g, at.y + b.y1 + g}
+                                : Box{at.x + b.x0 - g, u + b.y0 - g, at.x + b.x1 + g, u + b.y1 + g};
+    near(reach, candidates);
+    bool moved_on = false;
+    for (const int id : candidates) {
+      const Entry& e = placed_[static_cast<std::size_t>(id)];
+      double lo, hi;  // translations along the axis at which the boxes come closer than the gap
+      if (axis == 0) {
+        if (e.box.y1 + g <= at.y + b.y0 || e.box.y0 >= at.y + b.y1 + g) continue;
+        lo = e.box.x0 - g - b.x1;
+        hi = e.box.x1 + g - b.x0;
+      } else {
+        if (e.box.x1 + g <= at.x + b.x0 || e.box.x0 >= at.x + b.x1 + g) continue;
+        lo = e.box.y0 - g - b.y1;
+        hi = e.box.y1 + g - b.y0;
       }
-      if (u < n.free_until) continue;
+      if (hi <= from || lo >= to || u <= lo || u >= hi) continue;
+      Memo& m = memo[static_cast<std::size_t>(id)];
+      if (m.call != call) {
+        m.call = call;
+        blocked_spans(*e.shape, e.at, s, at, axis, g, m.spans);
+        m.free_until = -1e300;
+      }
+      if (u < m.free_until) continue;
       auto next =
-          std::find_if(n.spans.begin(), n.spans.end(), [u](const Span& sp) { return u < sp.hi; });
-      if (next != n.spans.end() && next->lo < u) {
+          std::find_if(m.spans.begin(), m.spans.end(), [u](const Span& sp) { return u < sp.hi; });
+      if (next != m.spans.end() && next->lo < u) {
         u = next->hi;
         moved_on = true;
-        continue;
+        break;
       }
       // u lies between spans: the whole stretch up to the next span overlaps or none of it.
       // Before the first span and after the last the shapes are apart, as they are far away.
       Point here = at;
       (axis == 0 ? here.x : here.y) = u;
-      const bool inner = next != n.spans.begin() && next != n.spans.end();
-      if (inner && collide(*n.e->shape, n.e->at, s, here, g)) {
-        u = next != n.spans.end() ? next->hi : n.hi;
+      const bool inner = next != m.spans.begin() && next != m.spans.end();
+      if (inner && collide(*e.shape, e.at, s, here, g)) {
+        u = next != m.spans.end() ? next->hi : hi;
         moved_on = true;
-      } else {
-        n.free_until = next != n.spans.end() ? next->lo : n.hi;
+        break;
       }
+      m.free_until = next != m.spans.end() ? next->lo : hi;
     }
+    if (!moved_on) break;
+    if (!chords.empty()) u = skip(chords, u);
   }
   return u;
 }
 
 double Sheet::leftmost(const Shape& s, double y, double x_from) const {
-  return slide(s, {x_from, y}, 0, x_from, 1e300);
+  // The chords of s on up to LINES_PER_SHAPE of the lines across it, spread evenly.
+  thread_local std::vector<Chord> chords;
+  chords.clear();
+  const auto first = static_cast<std::size_t>(
+      std::upper_bound(line_y_.begin(), line_y_.end(), y + s.box.y0) - line_y_.begin());
+  const auto last = static_cast<std::size_t>(
+      std::lower_bound(line_y_.begin(), line_y_.end(), y + s.box.y1) - line_y_.begin());
+  if (last > first) {
+    const std::size_t count = last - first, step = count / LINES_PER_SHAPE + 1;
+    for (std::size_t k = first + (count - 1) % step / 2; k < last; k += step)
+      chords_of(s, {0, y}, static_cast<int>(k), chords);
+  }
+  return slide(s, {x_from, y}, 0, x_from, 1e300, chords);
 }
 
 std::optional<double> Sheet::lowest(const Shape& s, double x, double y_from, double y_to) const {
-  const double y = slide(s, {x, y_from}, 1, y_from, y_to);
+  static const std::vector<Chord> none;
+  const double y = slide(s, {x, y_from}, 1, y_from, y_to, none);
   if (y > y_to) return std::nullopt;
   return y;
 }
 
-Layout bottom_left_fill(const Problem& p) {
+namespace {
+
+// The heights tried across the strip are taken from a grid of LEVELS - 1 equal steps: every
+// STRIDE-th of them (3, 4, 5, 7, 12, 23, 34, 45, 67, 89, 133 or 265 heights). More heights
+// make a denser layout (on a thousand pieces 85 % at 133 heights against 81 % at 12) and cost
+// time in proportion.
+constexpr int LEVELS = 265;
+constexpr int STRIDES[] = {132, 88, 66, 44, 24, 12, 8, 6, 4, 3, 2, 1};
+constexpr int STRIDE_COUNT = static_cast<int>(sizeof(STRIDES) / sizeof(STRIDES[0]));
+constexpr int TWELVE = 4;  // index of stride 24: twelve heights
+// The first x found per shape and height is kept for the next piece of the same type; on
+// instances of very many types, only for fewer heights.
+constexpr double MAX_KEPT = 4e6;
+int heights_of(int index) {
+  return (LEVELS - 1) / STRIDES[index] + 1;
+}
+// The step between the levels that strides up to STRIDES[highest] can reach.
+int level_step(int highest) {
+  int g = STRIDES[0];
+  for (int k = 1; k <= highest; ++k)
+    g = std::gcd(g, STRIDES[k]);
+  return g;
+}
+// Only instances of this many pieces try more heights than the default when time allows: on
+// smaller ones the improvement phase makes better use of the time.
+constexpr std::size_t MANY_PIECES = 150;
+// Tries of a piece are shared among the threads only when they take this long together.
+constexpr double SHARED_ROUND = 3e-3;
+
+struct Trial {
+  bool done = false;
+  double right = 0, y = 0;
+  Pose pose;
+  double seconds = 0;  // time taken by the try
+};
+
+// Adapts the number of heights to the time left before the aim. The time per piece hardly
+// grows with the pieces placed (the searches skip the dense part of the layout by its chords),
+// so the time of the pieces so far, per round of tries, predicts that of the rest.
+class Pacer {
+ public:
+  Pacer(const Problem& p, int threads, int lowest, int highest, int index)
+      : n_(p.pieces.size()),
+        threads_(std::max(1, threads)),
+        lowest_(lowest),
+        highest_(highest),
+        index_(index) {
+    double orients = 0;
+    for (const Piece& piece : p.pieces)
+      orients += static_cast<double>(p.types[piece.type].shapes.size());
+    orients_ = orients / static_cast<double>(n_);
+  }
+
+  int index() const { return index_; }
+
+  // After piece i took `seconds` with `trials` tries; `left` seconds remain until the aim and
+  // `latest` until the latest end.
+  void placed(std::size_t i, double seconds, std::size_t trials, double left, double latest) {
+    // The mean over all pieces so far: single pieces vary much with the machine's load.
+    seconds_ += seconds;
+    waves_ += waves(static_cast<double>(trials));
+    const double unit = seconds_ / waves_;
+    const double rest = static_cast<double>(n_ - i - 1);
+    auto predicted = [&](int index) { return unit * rest * waves(orients_ * heights_of(index)); };
+    // Fewer heights as soon as the rest would end too late; more only with room to spare.
+    while (index_ > lowest_ && predicted(index_) > latest)
+      --index_;
+    if (index_ < highest_ && predicted(index_ + 1) < 0.7 * left) ++index_;
+  }
+
+ private:
+  double waves(double trials) const { return std::max(1.0, trials / threads_); }
+
+  std::size_t n_;
+  double threads_;
+  int lowest_, highest_, index_;
+  double orients_ = 1, seconds_ = 0, waves_ = 0;
+};
+
+}  // namespace
+
+Layout bottom_left_fill(const Problem& p, const FillBudget& budget) {
+  using Clock = FillBudget::Clock;
   // The first layout must come fast, so large instances try fewer heights and refine only the
   // winner. The work grows with the pieces, their orientations and the product of point counts.
   double effort = 0;
-  for (const Piece& piece : p.pieces) {
+  const std::vector<Piece>& pieces = budget.order ? *budget.order : p.pieces;
+  for (const Piece& piece : pieces) {
     const ItemType& t = p.types[piece.type];
     const double points = static_cast<double>(t.shapes[0].pts.size());
     effort += static_cast<double>(t.shapes.size()) * points * points;
   }
   const bool refine = effort <= 150000;
-  const int HEIGHTS = refine ? 12 : std::clamp(static_cast<int>(6 * std::sqrt(8e5 / effort)), 3, 8);
-  Layout out(p.pieces.size());
-  Sheet sheet(p);
-  // The leftmost free x for one shape at one height only grows as pieces are added, so each
-  // search starts where the last one for the same shape and height ended.
-  std::vector<std::vector<std::vector<double>>> start(p.types.size());
-  for (std::size_t t = 0; t < p.types.size(); ++t)
-    start[t].assign(p.types[t].shapes.size(), std::vector<double>(HEIGHTS, -1e300));
+  int index = TWELVE;
+  if (!refine) {
+    const int wanted = std::clamp(static_cast<int>(6 * std::sqrt(8e5 / effort)), 3, 8);
+    index = 0;
+    while (index + 1 < STRIDE_COUNT && heights_of(index + 1) <= wanted)
+      ++index;
+  }
+  const auto fill_start = Clock::now();
+  const std::size_t n = pieces.size();
+  Layout out(n);
+  if (n == 0) return out;
+  const bool timed = budget.aim.has_value();
+  double shapes = 0;
+  for (const ItemType& t : p.types)
+    shapes += static_cast<double>(t.shapes.size());
+  if (budget.heights) {
+    index = 0;
+    while (index + 1 < STRIDE_COUNT && heights_of(index + 1) <= *budget.heights)
+      ++index;
+  }
+  int highest = timed && n >= MANY_PIECES ? STRIDE_COUNT - 1 : index;
+  while (highest > index && shapes * ((LEVELS - 1) / level_step(highest) + 1) > MAX_KEPT)
+    --highest;
+  const int step = level_step(highest);
+  const std::size_t slots = static_cast<std::size_t>((LEVELS - 1) / step + 1);
+  Pacer pacer(p, budget.threads, 0, highest, index);
+  // The time of one try alone, measured inside the tries: the time of the pieces also holds
+  // the waits for the slowest thread of each round.
+  double task_seconds = 0, tasks_done = 0;
+  if (budget.stats) *budget.stats = {};
+  auto interrupted = [&budget] {
+    return budget.stop.stop_requested() || (budget.deadline && Clock::now() >= *budget.deadline);
+  };
 
-  for (std::size_t i = 0; i < p.pieces.size(); ++i) {
-    const int t = p.pieces[i].type;
+  Sheet sheet(p);
+  TaskPool pool(n >= 2 ? budget.threads : 1);
+  // The leftmost free x for one shape at one height only grows as pieces are added, so each
+  // search starts where the last one for the same shape and height ended (types of one piece
+  // have no use for it).
+  std::vector<int> copies(p.types.size(), 0);
+  for (const Piece& piece : pieces)
+    ++copies[static_cast<std::size_t>(piece.type)];
+  std::vector<std::vector<double>> start(p.types.size());
+  for (std::size_t t = 0; t < p.types.size(); ++t)
+    if (copies[t] > 1) start[t].assign(p.types[t].shapes.size() * slots, -1e300);
+
+  struct Task {
+    int orient, level, step, steps;
+  };
+  std::vector<Task> tasks;
+  std::vector<Trial> trials;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (interrupted()) {
+      append_by_boxes(p, pieces, out, i);
+      if (budget.stats) budget.stats->heights = heights_of(pacer.index());
+      return out;
+    }
+    const auto piece_start = Clock::now();
+    const int t = pieces[i].type;
     const ItemType& type = p.types[t];
-    double best_right = 1e300, best_y = 1e300;
-    Pose best;
+    const int stride = STRIDES[pacer.index()];
+    tasks.clear();
     for (std::size_t o = 0; o < type.shapes.size(); ++o) {
       const Shape& s = type.shapes[o];
-      const double ylo = y_low(s), yhi = y_high(s, p.height);
-      const int k_count = yhi - ylo > 1e-9 ? HEIGHTS : 1;
-      for (int k = 0; k < k_count; ++k) {
-        const double y0 = k_count == 1 ? ylo : ylo + (yhi - ylo) * k / (k_count - 1);
-        double& from = start[t][o][k];
-        double x = sheet.leftmost(s, y0, std::max(from, -s.box.x0));
-        from = x;
-        // On large instances only the winner is dropped to its lowest spot (below), which
-        // leaves its x and so the ranking unchanged.
-        // Drops and slides stay local (within two diameters): searching a whole column or row
-        // again costs too much on wide strips, and the spots far off are found from the other
-        // heights.
-        const double reach = 2 * s.diameter;
-        double y = refine ? sheet.lowest(s, x, std::max(ylo, y0 - reach), y0).value_or(y0) : y0;
-        for (int round = 0; refine && round < 2; ++round) {
-          const double x2 = sheet.leftmost(s, y, std::max(-s.box.x0, x - reach));
-          if (x2 >= x) break;
-          x = x2;
-          y = sheet.lowest(s, x, std::max(ylo, y - reach), y).value_or(y);
-        }
-        const double right = x + s.box.x1;
-        if (right < best_right - 1e-9 || (right <= best_right + 1e-9 && y < best_y)) {
-          best_right = right;
-          best_y = y;
-          best = {static_cast<int>(o), {x, y}};
-        }
+      if (y_high(s, p.height) - y_low(s) > 1e-9) {
+        for (int k = 0; k < LEVELS; k += stride)
+          tasks.push_back({static_cast<int>(o), k, k / stride, (LEVELS - 1) / stride});
+      } else {
+        tasks.push_back({static_cast<int>(o), 0, 0, 0});
       }
+    }
+    trials.assign(tasks.size(), Trial{});
+    // Rounds of little work run on this thread alone: waking the others costs more.
+    const bool alone = tasks_done > 0 &&
+                       task_seconds / tasks_done * static_cast<double>(tasks.size()) < SHARED_ROUND;
+    pool.run(
+        tasks.size(),
+        [&](std::size_t k) {
+          if (interrupted()) return;
+          const auto began = Clock::now();
+          const Task& task = tasks[k];
+          const Shape& s = type.shapes[static_cast<std::size_t>(task.orient)];
+          const double ylo = y_low(s), yhi = y_high(s, p.height);
+          const double y0 = task.steps == 0 ? ylo : ylo + (yhi - ylo) * task.step / task.steps;
+          std::vector<double>& kept = start[static_cast<std::size_t>(t)];
+          const std::size_t slot = static_cast<std::size_t>(task.orient) * slots +
+                                   static_cast<std::size_t>(task.level / step);
+          double x =
+              sheet.leftmost(s, y0, kept.empty() ? -s.box.x0 : std::max(kept[slot], -s.box.x0));
+          if (!kept.empty()) kept[slot] = x;
+          // On large instances only the winner is dropped to its lowest spot (below), which
+          // leaves its x and so the ranking unchanged.
+          // Drops and slides stay local (within two diameters): searching a whole column or row
+          // again costs too much on wide strips, and the spots far off are found from the other
+          // heights.
+          const double reach = 2 * s.diameter;
+          double y = refine ? sheet.lowest(s, x, std::max(ylo, y0 - reach), y0).value_or(y0) : y0;
+          for (int round = 0; refine && round < 2; ++round) {
+            const double x2 = sheet.leftmost(s, y, std::max(-s.box.x0, x - reach));
+            if (x2 >= x) break;
+            x = x2;
+            y = sheet.lowest(s, x, std::max(ylo, y - reach), y).value_or(y);
+          }
+          trials[k] = {true,
+                       x + s.box.x1,
+                       y,
+                       {task.orient, {x, y}},
+                       std::chrono::duration<double>(Clock::now() - began).count()};
+        },
+        alone);
+    // The tries are ranked in a fixed order, so the layout does not depend on the threads.
+    double best_right = 1e300, best_y = 1e300;
+    Pose best;
+    bool any = false;
+    for (const Trial& trial : trials) {
+      if (!trial.done) continue;
+      any = true;
+      if (trial.right < best_right - 1e-9 ||
+          (trial.right <= best_right + 1e-9 && trial.y < best_y)) {
+        best_right = trial.right;
+        best_y = trial.y;
+        best = trial.pose;
+      }
+    }
+    if (!any) {
+      append_by_boxes(p, pieces, out, i);
+      if (budget.stats) budget.stats->heights = heights_of(pacer.index());
+      return out;
     }
     if (!refine) {
       const Shape& s = type.shapes[best.orient];
@@ -143,8 +450,94 @@ Layout bottom_left_fill(const Problem& p) {
     }
     out[i] = best;
     sheet.add(type.shapes[best.orient], best.at);
+    for (const Trial& trial : trials)
+      if (trial.done) {
+        task_seconds += trial.seconds;
+        tasks_done += 1;
+      }
+    if (timed) {
+      const auto now = Clock::now();
+      const auto latest = std::max(*budget.aim, budget.latest.value_or(*budget.aim));
+      pacer.placed(i, std::chrono::duration<double>(now - piece_start).count(), tasks.size(),
+                   std::chrono::duration<double>(*budget.aim - now).count(),
+                   std::chrono::duration<double>(latest - now).count());
+    }
   }
+  if (budget.stats)
+    *budget.stats = {true, heights_of(pacer.index()),
+                     tasks_done > 0 ? task_seconds / tasks_done : 0,
+                     std::chrono::duration<double>(Clock::now() - fill_start).count()};
   return out;
+}
+
+std::vector<int> heights_ladder() {
+  std::vector<int> out;
+  for (int k = 0; k < STRIDE_COUNT; ++k)
+    out.push_back(heights_of(k));
+  return out;
+}
+
+void append_by_boxes(const Problem& p, const std::vector<Piece>& pieces, Layout& layout,
+                     std::size_t from) {
+  // The strip is cut across into bins; each bin holds the least x at which a box that reaches
+  // into it stays the gap away from every box placed so far.
+  constexpr int BINS = 256;
+  const double bin = p.height / BINS;
+  const double g = p.gap;
+  auto bin_of = [bin](double y) {
+    const double b = std::floor(y / bin);
+    return b < 0 ? 0 : b >= BINS - 1 ? BINS - 1 : static_cast<int>(b);
+  };
+  std::vector<double> wall(BINS, 0.0);
+  auto add = [&](const Box& b) {
+    for (int k = bin_of(b.y0 - g), last = bin_of(b.y1 + g); k <= last; ++k)
+      wall[static_cast<std::size_t>(k)] = std::max(wall[static_cast<std::size_t>(k)], b.x1 + g);
+  };
+  for (std::size_t i = 0; i < from; ++i) {
+    const Shape& s = p.types[pieces[i].type].shapes[layout[i].orient];
+    add(moved(s.box, layout[i].at));
+  }
+  // Range maxima of the walls: level k holds the maximum of 2^k bins from each bin on.
+  std::vector<std::array<double, 9>> most(BINS);
+  auto range_max = [&](int a, int b) {
+    int k = 0;
+    while ((2 << k) <= b - a + 1)
+      ++k;
+    return std::max(most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)],
+                    most[static_cast<std::size_t>(b - (1 << k) + 1)][static_cast<std::size_t>(k)]);
+  };
+  for (std::size_t i = from; i < layout.size(); ++i) {
+    for (int a = 0; a < BINS; ++a)
+      most[static_cast<std::size_t>(a)][0] = wall[static_cast<std::size_t>(a)];
+    for (int k = 1; k < 9; ++k)
+      for (int a = 0; a + (1 << k) <= BINS; ++a)
+        most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)] = std::max(
+            most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k - 1)],
+            most[static_cast<std::size_t>(a + (1 << (k - 1)))][static_cast<std::size_t>(k - 1)]);
+    const ItemType& type = p.types[pieces[i].type];
+    double best_right = 1e300, best_bottom = 1e300;
+    Pose best;
+    for (std::size_t o = 0; o < type.shapes.size(); ++o) {
+      const Shape& s = type.shapes[o];
+      const double h = s.box.y1 - s.box.y0, w = s.box.x1 - s.box.x0;
+      const double top = y_high(s, p.height) + s.box.y0;  // highest bottom edge allowed
+      for (int k = 0; k <= BINS; ++k) {
+        const double bottom = std::min(k < BINS ? k * bin : top, top);
+        const double x0 = range_max(bin_of(bottom), bin_of(bottom + h));
+        const double right = x0 + w;
+        if (right < best_right || (right == best_right && bottom < best_bottom)) {
+          best_right = right;
+          best_bottom = bottom;
+          // A hair beyond the wall, so that rounding cannot bring the box closer than the gap.
+          best = {static_cast<int>(o),
+                  {x0 + 1e-9 * (1 + std::abs(x0)) - s.box.x0, bottom - s.box.y0}};
+        }
+        if (bottom >= top) break;
+      }
+    }
+    layout[i] = best;
+    add(moved(type.shapes[best.orient].box, best.at));
+  }
 }
 
 }  // namespace optimizer::detail

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <numeric>
+#include <random>
 #include <thread>
 
 #include "optimizer/collision.hpp"
 #include "optimizer/constructive.hpp"
+#include "optimizer/pool.hpp"
 #include "optimizer/problem.hpp"
 #include "optimizer/separator.hpp"
 #include "optimizer/shape.hpp"
@@ -28,6 +32,23 @@ double layout_width(const Problem& p, const Layout& layout) {
 }
 
 namespace {
+
+// Timed runs: the first layout takes more heights per piece while it should end by FILL_SHARE
+// of the time limit and fewer once it would not end by FILL_LATEST (on small instances it takes
+// a fraction of that anyway); FILL_RESERVE before the limit it hands the pieces it has not
+// placed to the cheap fallback.
+constexpr double FILL_SHARE = 0.15;
+constexpr double FILL_LATEST = 0.5;
+constexpr auto FILL_RESERVE = std::chrono::milliseconds(100);
+// The search hands back its result this long before the limit; it is not started with less.
+constexpr auto SEARCH_RESERVE = std::chrono::milliseconds(60);
+
+// Timed runs on instances of this many pieces spend the time on further first layouts and then
+// window by window (improve_large); the search over the whole strip does not pay off at that
+// size.
+constexpr std::size_t LARGE_PIECES = 150;
+// Further first layouts end by this share of the time limit.
+constexpr double RESTART_SHARE = 0.85;
 
 // Rings with more points are simplified (by growing them slightly) for the collision tests,
 // whose cost grows with the product of the point counts of two shapes.
@@ -54,7 +75,33 @@ std::vector<double> orientations_of(const Item& item, const std::vector<Point>& 
   return out;
 }
 
-Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg) {
+int worker_count(const StripPackingConfig& cfg) {
+  if (cfg.workers > 0) return cfg.workers;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
+
+// One item made ready for the search: its ring cleaned and, when detailed, simplified, its
+// inscribed circles and its shapes at the orientations that fit the strip.
+ItemType prepare(const Item& item, std::size_t index, double height) {
+  const std::string what = "shape of item '" + item.id + "'";
+  if (item.demand <= 0) throw InvalidInput("item '" + item.id + "' has a demand below 1");
+  const std::vector<Point> ring = clean_ring(item.shape, what);
+  ItemType type;
+  type.item = index;
+  type.area = signed_area(ring);
+  type.hull_area = signed_area(convex_hull(ring));
+  const std::vector<Point> coarse = grow_simplify(ring, MAX_POINTS, 1e-5 * type.area);
+  // The circles only guide the search, so the coarse ring serves, and costs less.
+  const std::vector<Circle> poles = inscribed_circles(coarse, 10);
+  for (double a : orientations_of(item, ring)) {
+    Shape s = make_shape(coarse, ring, poles, a);
+    if (y_high(s, height) >= y_low(s)) type.shapes.push_back(std::move(s));
+  }
+  return type;
+}
+
+Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
+                     TaskPool& pool) {
   if (!std::isfinite(inst.strip_height) || inst.strip_height <= 0)
     throw InvalidInput("strip height must be a finite number above 0");
   if (cfg.total_computation_time < 0) throw InvalidInput("time limit must not be negative");
@@ -68,22 +115,20 @@ Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig&
   Problem p;
   p.height = inst.strip_height;
   if (cfg.min_items_separation) p.gap = std::max(TOUCH_GAP, *cfg.min_items_separation);
-  for (std::size_t i = 0; i < inst.items.size(); ++i) {
-    const Item& item = inst.items[i];
-    const std::string what = "shape of item '" + item.id + "'";
-    if (item.demand <= 0) throw InvalidInput("item '" + item.id + "' has a demand below 1");
-    const std::vector<Point> ring = clean_ring(item.shape, what);
-    ItemType type;
-    type.item = i;
-    type.area = signed_area(ring);
-    type.hull_area = signed_area(convex_hull(ring));
-    const std::vector<Point> coarse = grow_simplify(ring, MAX_POINTS, 1e-5 * type.area);
-    // The circles only guide the search, so the coarse ring serves, and costs less.
-    const std::vector<Circle> poles = inscribed_circles(coarse, 10);
-    for (double a : orientations_of(item, ring)) {
-      Shape s = make_shape(coarse, ring, poles, a);
-      if (y_high(s, p.height) >= y_low(s)) type.shapes.push_back(std::move(s));
+  // Items are prepared in parallel; a refusal names the first faulty item, as in order.
+  std::vector<ItemType> prepared(inst.items.size());
+  std::vector<std::exception_ptr> failed(inst.items.size());
+  pool.run(inst.items.size(), [&](std::size_t i) {
+    try {
+      prepared[i] = prepare(inst.items[i], i, p.height);
+    } catch (...) {
+      failed[i] = std::current_exception();
     }
+  });
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+  for (ItemType& type : prepared) {
+    const Item& item = inst.items[type.item];
     if (type.shapes.empty()) continue;
     const int t = static_cast<int>(p.types.size());
     p.types.push_back(std::move(type));
@@ -155,15 +200,12 @@ std::uint64_t mix(std::uint64_t x) {
 // feasible layout; ties go to the lowest thread number, so a run bounded by iterations repeats.
 Layout improve(const Problem& p, const Layout& first, const StripPackingConfig& cfg,
                std::chrono::steady_clock::time_point start, std::stop_token stop) {
-  int workers = cfg.workers;
-  if (workers == 0)
-    workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  int workers = worker_count(cfg);
   // Each thread keeps a weight per pair of pieces; keep them all within about 256 MB.
   const double pairs = static_cast<double>(p.pieces.size()) * static_cast<double>(p.pieces.size());
   workers = std::max(1, std::min(workers, static_cast<int>(std::min(64.0, 64e6 / pairs))));
   // Leave a little time to check and hand back the result.
-  const auto deadline =
-      start + std::chrono::seconds(cfg.total_computation_time) - std::chrono::milliseconds(60);
+  const auto deadline = start + std::chrono::seconds(cfg.total_computation_time) - SEARCH_RESERVE;
   std::stop_source inner;
   std::stop_callback forward(stop, [&inner] { inner.request_stop(); });
   std::vector<Layout> found(static_cast<std::size_t>(workers));
@@ -198,19 +240,166 @@ Layout improve(const Problem& p, const Layout& first, const StripPackingConfig& 
   return first;
 }
 
+// The first layout again at `heights` heights per piece, with the pieces' order shaken when a
+// seed is given (each neighbouring pair swapped with probability 1/3): layouts of the same
+// effort vary by about half a percent with the order. Empty when the deadline came first.
+Layout shaken_fill(const Problem& p, std::optional<std::uint64_t> seed, int heights, int threads,
+                   std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+  std::vector<std::size_t> order(p.pieces.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (seed) {
+    std::mt19937_64 rng(*seed);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+      if (rng() % 3 == 0) std::swap(order[i], order[i + 1]);
+  }
+  std::vector<Piece> shaken(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    shaken[k] = p.pieces[order[k]];
+  FillStats stats;
+  FillBudget budget;
+  budget.deadline = deadline;
+  budget.stop = std::move(stop);
+  budget.heights = heights;
+  budget.threads = threads;
+  budget.stats = &stats;
+  budget.order = &shaken;
+  const Layout got = bottom_left_fill(p, budget);
+  if (!stats.complete) return {};
+  Layout out(got.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    out[order[k]] = got[k];
+  return out;
+}
+
+// Large instances (timed runs): first layouts with shaken orders in every thread while they
+// fit in RESTART_SHARE of the time, at no fewer heights than the first; then the best is packed
+// tighter window by window. Threads share the work by time, so the result does not repeat.
+Layout improve_large(const Problem& p, const Layout& first, const FillStats& stats,
+                     const StripPackingConfig& cfg, std::chrono::steady_clock::time_point start,
+                     std::stop_token stop) {
+  using Clock = std::chrono::steady_clock;
+  const int workers = worker_count(cfg);
+  const auto limit = std::chrono::seconds(cfg.total_computation_time);
+  const auto end = start + limit - SEARCH_RESERVE;
+  const auto restarts_end =
+      start + std::chrono::duration_cast<Clock::duration>(limit * RESTART_SHARE);
+  Layout best = first;
+  double best_width = layout_width(p, first);
+  // One layout in one thread takes a try per shape and height of every piece; in all threads
+  // at once it takes about as long as the first did for as many heights. Fewer heights than
+  // the first had seldom give a shorter layout.
+  double tries = 0;
+  for (const Piece& piece : p.pieces)
+    tries += static_cast<double>(p.types[piece.type].shapes.size());
+  const double left = std::chrono::duration<double>(restarts_end - Clock::now()).count();
+  int alone = 0, together = 0, safer = 0;
+  for (const int h : heights_ladder()) {
+    if (h < stats.heights) continue;
+    if (stats.task_seconds * tries * h <= 0.9 * left) {
+      safer = alone;
+      alone = h;
+    }
+    if (stats.seconds * h / std::max(1, stats.heights) <= 0.9 * left) together = h;
+  }
+  // Half the threads take fewer heights, should the machine be busier than measured.
+  if (safer == 0) safer = alone;
+  std::mutex mutex;
+  auto keep = [&](Layout got) {
+    if (got.size() != first.size()) return false;  // out of time
+    const double w = layout_width(p, got);
+    const std::lock_guard lock(mutex);
+    if (w < best_width) {
+      best = std::move(got);
+      best_width = w;
+    }
+    return true;
+  };
+  // The first thread's first layout keeps the order: more heights alone may shorten it.
+  auto seed_of = [&](int k, std::uint64_t round) -> std::optional<std::uint64_t> {
+    if (k == 0 && round == 0) return std::nullopt;
+    return mix(static_cast<std::uint64_t>(cfg.seed) * 7919ULL +
+               static_cast<std::uint64_t>(k) * 104729ULL + round);
+  };
+  if (stats.complete && alone > 0) {
+    // Each thread makes layouts of its own.
+    std::vector<std::jthread> threads;
+    for (int k = 0; k < workers; ++k) {
+      threads.emplace_back([&, k] {
+        for (std::uint64_t round = 0; !stop.stop_requested(); ++round) {
+          const auto began = Clock::now();
+          Layout got;
+          try {
+            got = shaken_fill(p, seed_of(k, round), k % 2 == 0 ? alone : safer, 1, restarts_end,
+                              stop);
+          } catch (const std::exception&) {
+            got.clear();
+          }
+          if (!keep(std::move(got))) break;
+          // No layout that could not end in time.
+          if (Clock::now() + (Clock::now() - began) > restarts_end) break;
+        }
+      });
+    }
+  } else if (stats.complete && together > 0) {
+    // All threads on one layout at a time.
+    for (std::uint64_t round = 0; !stop.stop_requested(); ++round)
+      if (!keep(shaken_fill(p, seed_of(1, round), together, workers, restarts_end, stop))) break;
+  }
+  if (!feasible(p, best)) best = first;
+  if (Clock::now() >= end || stop.stop_requested()) return best;
+  const SearchBudget budget{std::nullopt, start, end, stop, nullptr};
+  Layout out;
+  try {
+    out = shorten_by_windows(p, best, mix(static_cast<std::uint64_t>(cfg.seed) * 1000003ULL),
+                             workers, budget);
+  } catch (const std::exception&) {
+    out = best;
+  }
+  // Too short for windows: the search over the whole strip has the rest of the time.
+  if (out.empty()) return improve(p, best, cfg, start, stop);
+  if (out.size() == best.size() && layout_width(p, out) < layout_width(p, best) && feasible(p, out))
+    return out;
+  return best;
+}
+
 }  // namespace
 }  // namespace detail
 
 StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& config,
                                                  std::stop_token stop) const {
-  const auto start = std::chrono::steady_clock::now();
-  const detail::Problem p = detail::make_problem(*this, config);
-  detail::Layout layout = detail::bottom_left_fill(p);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const bool timed = !config.max_iterations && config.total_computation_time > 0;
+  const auto limit = std::chrono::seconds(config.total_computation_time);
+  detail::FillBudget fill;
+  fill.stop = stop;
+  fill.threads = detail::worker_count(config);
+  if (timed) {
+    fill.aim = start + std::chrono::duration_cast<Clock::duration>(limit * detail::FILL_SHARE);
+    fill.latest = start + std::chrono::duration_cast<Clock::duration>(limit * detail::FILL_LATEST);
+    fill.deadline = start + limit - detail::FILL_RESERVE;
+  }
+  detail::Layout layout;
+  detail::Problem p;
+  {
+    // The threads of the preparation and the first layout end before the search starts its own.
+    detail::TaskPool pool(std::min(fill.threads, static_cast<int>(items.size()) / 4 + 1));
+    p = detail::make_problem(*this, config, pool);
+    if (p.pieces.size() < 2) fill.threads = 1;
+  }
+  detail::FillStats stats;
+  fill.stats = &stats;
+  layout = detail::bottom_left_fill(p, fill);
   if (!detail::feasible(p, layout)) layout = detail::column_layout(p);
   const bool search =
       config.max_iterations ? *config.max_iterations > 0 : config.total_computation_time > 0;
-  if (search && p.pieces.size() > 1 && !stop.stop_requested())
-    layout = detail::improve(p, layout, config, start, stop);
+  const bool time_left = !timed || Clock::now() < start + limit - detail::SEARCH_RESERVE;
+  if (search && time_left && p.pieces.size() > 1 && !stop.stop_requested()) {
+    if (timed && p.pieces.size() >= detail::LARGE_PIECES)
+      layout = detail::improve_large(p, layout, stats, config, start, stop);
+    else
+      layout = detail::improve(p, layout, config, start, stop);
+  }
   return detail::to_solution(*this, p, layout);
 }
 

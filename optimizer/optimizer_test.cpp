@@ -73,6 +73,37 @@ StripPackingInstance random_mix(std::uint32_t seed, int types, double height) {
   return inst;
 }
 
+// Parts like a workshop's: rectangles, L-shapes, triangles and leaning quadrilaterals of sizes
+// 10 to 300 by 10 to 200, one item each (as the command-line tool gives them), on a 1500 roll.
+StripPackingInstance workshop(std::uint32_t seed, int count) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> width(10, 300), height(10, 200), unit(0, 1);
+  StripPackingInstance inst{"workshop", 1500, {}};
+  for (int k = 0; k < count; ++k) {
+    const double w = width(rng), h = height(rng);
+    std::vector<Point> ring;
+    switch (k % 4) {
+      case 0:
+        ring = rect(w, h);
+        break;
+      case 1: {
+        const double a = w * (0.3 + 0.4 * unit(rng)), b = h * (0.3 + 0.4 * unit(rng));
+        ring = {{0, 0}, {w, 0}, {w, b}, {a, b}, {a, h}, {0, h}};
+        break;
+      }
+      case 2:
+        ring = {{0, 0}, {w, 0}, {w * unit(rng), h}};
+        break;
+      default: {
+        const double lean = (unit(rng) - 0.5) * 0.8 * w;
+        ring = {{0, 0}, {w, 0}, {w + lean, h}, {lean, h}};
+      }
+    }
+    inst.items.push_back({std::to_string(k), ring, 1, std::vector<double>{0, 90, 180, 270}});
+  }
+  return inst;
+}
+
 TEST(StripPacking, TenSquaresFitTwoRows) {
   StripPackingInstance inst{"squares", 200, {{"sq", rect(100, 100), 10, std::vector<double>{0}}}};
   const StripPackingConfig cfg = quick();
@@ -286,6 +317,63 @@ TEST(StripPacking, TimeLimitZeroAndStopRequestReturnACompleteLayout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   expect_feasible(inst, long_run, early);
   EXPECT_EQ(static_cast<int>(early.placed_items.size()), demand_sum(inst));
+}
+
+TEST(StripPacking, StopBeforeTheCallStillPlacesEveryPiece) {
+  // The first layout is cut short at once: the fallback appends every piece at the right end.
+  std::stop_source stop;
+  stop.request_stop();
+  for (std::optional<double> gap : {std::optional<double>{}, std::optional<double>{1.5}}) {
+    const StripPackingInstance inst = random_mix(12, 12, 40);
+    const StripPackingConfig cfg{.total_computation_time = 5, .min_items_separation = gap};
+    const StripPackingSolution sol = inst.solve(cfg, stop.get_token());
+    SCOPED_TRACE("gap " + std::to_string(gap.value_or(-1)));
+    expect_feasible(inst, cfg, sol);
+    EXPECT_EQ(static_cast<int>(sol.placed_items.size()), demand_sum(inst));
+  }
+}
+
+TEST(StripPacking, FirstLayoutOfManyPiecesKeepsTheTimeLimit) {
+  // Six hundred parts of their own type: the first layout adapts its effort to the time, and
+  // what it has not placed by the limit is appended cheaply. Only a gross overrun fails here,
+  // as in TimeLimitIsKept; the benchmark measures the real margin.
+  const StripPackingInstance inst = workshop(3, 600);
+  const StripPackingConfig cfg{.total_computation_time = 1, .min_items_separation = 3.0, .seed = 1};
+  const auto start = std::chrono::steady_clock::now();
+  const StripPackingSolution sol = inst.solve(cfg);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+  expect_feasible(inst, cfg, sol);
+  EXPECT_EQ(sol.placed_items.size(), 600u);
+}
+
+TEST(StripPacking, StopDuringTheFirstLayoutOfManyPieces) {
+  const StripPackingInstance inst = workshop(4, 600);
+  const StripPackingConfig cfg{.total_computation_time = 60, .seed = 1};
+  std::stop_source stop;
+  const auto start = std::chrono::steady_clock::now();
+  std::jthread closer([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    stop.request_stop();
+  });
+  const StripPackingSolution sol = inst.solve(cfg, stop.get_token());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  expect_feasible(inst, cfg, sol);
+  EXPECT_EQ(sol.placed_items.size(), 600u);
+}
+
+TEST(StripPacking, ManyPiecesImprovedByWindowsStayFeasible) {
+  // Three hundred small pieces on a long strip: further first layouts, then packing window by
+  // window, whose joined layouts must keep every guarantee.
+  for (std::optional<double> gap : {std::optional<double>{}, std::optional<double>{0.5}}) {
+    StripPackingInstance inst = random_mix(31, 60, 30);
+    for (Item& item : inst.items)
+      item.demand = 5;
+    const StripPackingConfig cfg{.total_computation_time = 2, .min_items_separation = gap};
+    const StripPackingSolution sol = inst.solve(cfg);
+    SCOPED_TRACE("gap " + std::to_string(gap.value_or(-1)));
+    expect_feasible(inst, cfg, sol);
+    EXPECT_EQ(static_cast<int>(sol.placed_items.size()), demand_sum(inst));
+  }
 }
 
 }  // namespace

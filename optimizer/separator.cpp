@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 
 #include "optimizer/collision.hpp"
+#include "optimizer/grid.hpp"
 
 namespace optimizer::detail {
 
@@ -19,13 +21,27 @@ constexpr double WEIGHT_DECAY = 0.95;
 constexpr int GLOBAL_SAMPLES = 30;
 constexpr int LOCAL_SAMPLES = 20;
 constexpr int REFINED = 2;
+// Searches over at most this many pieces look at every box instead of asking the grid.
+constexpr std::size_t FEW_PIECES = 128;
 
+// The search works on some of the problem's pieces: all of them when it shortens the whole
+// strip, or the pieces of one window of it with their neighbours. Pieces that are not movable
+// stay where they are, except the trailing ones, which follow the right end of the window.
 class Search {
  public:
-  Search(const Problem& p, std::uint64_t seed, const SearchBudget& budget)
-      : p_(p), n_(p.pieces.size()), rng_(seed), budget_(budget), weight_(n_ * n_, 1.0f) {
+  Search(const Problem& p, std::vector<int> pieces, std::uint64_t seed, const SearchBudget& budget)
+      : p_(p),
+        n_(pieces.size()),
+        piece_(std::move(pieces)),
+        movable_(n_, 1),
+        trailing_(n_, 0),
+        rng_(seed),
+        budget_(budget),
+        weight_(n_ * n_, 1.0f),
+        all_(n_) {
+    std::iota(all_.begin(), all_.end(), 0);
     for (std::size_t i = 0; i < n_; ++i)
-      penalty_.push_back(std::sqrt(std::max(p.types[p.pieces[i].type].hull_area, 1e-12)));
+      penalty_.push_back(std::sqrt(std::max(type(i).hull_area, 1e-12)));
     for (const ItemType& t : p.types) {
       double narrowest = 1e300;
       for (const Shape& s : t.shapes)
@@ -35,10 +51,14 @@ class Search {
   }
 
   Layout run(const Layout& start);
+  WindowResult run_window(const Window& w, const Layout& start);
 
  private:
+  const ItemType& type(std::size_t i) const {
+    return p_.types[p_.pieces[static_cast<std::size_t>(piece_[i])].type];
+  }
   const Shape& shape(std::size_t i, int orient) const {
-    return p_.types[p_.pieces[i].type].shapes[orient];
+    return type(i).shapes[static_cast<std::size_t>(orient)];
   }
   const Shape& shape(std::size_t i) const { return shape(i, poses_[i].orient); }
 
@@ -68,12 +88,21 @@ class Search {
     return std::sqrt(std::max(proxy, 1e-300)) * std::sqrt(penalty_[i] * penalty_[j]);
   }
 
+  // The pieces whose boxes may come within the gap of b, in increasing order: all of them on
+  // small instances, where looking at each box costs less than asking the grid.
+  const std::vector<int>& near(const Box& b, std::vector<int>& out) {
+    if (n_ <= FEW_PIECES) return all_;
+    grid_.query({b.x0 - p_.gap, b.y0 - p_.gap, b.x1 + p_.gap, b.y1 + p_.gap}, out);
+    return out;
+  }
+
   // Weighted collision of piece i at a trial pose with all other pieces.
-  double cost(std::size_t i, const Pose& pose, double cutoff) const {
+  double cost(std::size_t i, const Pose& pose, double cutoff) {
     const Shape& s = shape(i, pose.orient);
     const Box b = moved(s.box, pose.at);
     double sum = 0;
-    for (std::size_t j = 0; j < n_; ++j) {
+    for (const int k : near(b, near_cost_)) {
+      const auto j = static_cast<std::size_t>(k);
       if (j == i || boxes_apart(b, boxes_[j], p_.gap)) continue;
       const double v = pair_value(s, pose.at, i, shape(j), poses_[j].at, j);
       if (v > 0) {
@@ -85,13 +114,20 @@ class Search {
   }
 
   void place(std::size_t i, const Pose& pose) {
+    grid_.erase(static_cast<int>(i), boxes_[i]);
     poses_[i] = pose;
     boxes_[i] = moved(shape(i).box, pose.at);
+    grid_.insert(static_cast<int>(i), boxes_[i]);
+  }
+  void reset_weights() {
+    for (const std::size_t k : raised_)
+      weight_[k] = weight_[(k % n_) * n_ + k / n_] = 1.0f;
+    raised_.clear();
   }
 
-  bool fits_length(const Shape& s) const { return s.box.x1 - s.box.x0 <= length_; }
+  bool fits_length(const Shape& s) const { return s.box.x1 - s.box.x0 <= length_ - left_; }
   Point clamp(const Shape& s, Point at) const {
-    return {std::clamp(at.x, -s.box.x0, std::max(-s.box.x0, length_ - s.box.x1)),
+    return {std::clamp(at.x, left_ - s.box.x0, std::max(left_ - s.box.x0, length_ - s.box.x1)),
             std::clamp(at.y, y_low(s), std::max(y_low(s), y_high(s, p_.height)))};
   }
 
@@ -100,18 +136,28 @@ class Search {
   double total_value(bool update_weights);
   bool separate(int strikes_allowed, int patience);
   void squeeze(double new_length);
+  void squeeze_window(double new_length);
+  void init(const Layout& start, double x0, double x1);
 
   const Problem& p_;
   std::size_t n_;
+  std::vector<int> piece_;      // the problem's piece of each of the search's pieces
+  std::vector<char> movable_;   // whether the search may move the piece
+  std::vector<char> trailing_;  // whether it follows the right end of the window
+  double left_ = 0;             // movable pieces stay between left_ and length_
   std::mt19937_64 rng_;
   SearchBudget budget_;
   std::vector<float> weight_;
+  std::vector<std::size_t> raised_;  // i * n + j (i < j) of the pairs whose weight is above 1
   std::vector<double> penalty_;
   double min_length_ = 0;
   double length_ = 0;
   std::int64_t iterations_ = 0;
   Layout poses_;
   std::vector<Box> boxes_;
+  BoxGrid grid_;
+  std::vector<int> all_;  // 0 .. n - 1
+  std::vector<int> near_cost_, near_scan_;
 };
 
 void Search::move_piece(std::size_t i) {
@@ -119,7 +165,7 @@ void Search::move_piece(std::size_t i) {
     Pose pose;
     double cost;
   };
-  const ItemType& type = p_.types[p_.pieces[i].type];
+  const ItemType& type = this->type(i);
   Candidate best{poses_[i], cost(i, poses_[i], 1e300)};
   if (best.cost == 0) return;
   std::vector<Candidate> top;
@@ -139,7 +185,7 @@ void Search::move_piece(std::size_t i) {
     const int o = static_cast<int>(pick(rng_));
     const Shape& s = type.shapes[o];
     if (!fits_length(s)) continue;
-    const double x0 = -s.box.x0, x1 = std::max(x0, length_ - s.box.x1);
+    const double x0 = left_ - s.box.x0, x1 = std::max(x0, length_ - s.box.x1);
     const double y0 = y_low(s), y1 = std::max(y0, y_high(s, p_.height));
     found = consider({o, {x0 + (x1 - x0) * unit(rng_), y0 + (y1 - y0) * unit(rng_)}});
   }
@@ -184,13 +230,17 @@ void Search::move_piece(std::size_t i) {
 
 void Search::move_colliding() {
   std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < n_; ++i)
-    for (std::size_t j = 0; j < n_; ++j)
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (!movable_[i]) continue;
+    for (const int k : near(boxes_[i], near_scan_)) {
+      const auto j = static_cast<std::size_t>(k);
       if (j != i && !boxes_apart(boxes_[i], boxes_[j], p_.gap) &&
           collide(shape(i), poses_[i].at, shape(j), poses_[j].at, p_.gap)) {
         order.push_back(i);
         break;
       }
+    }
+  }
   std::shuffle(order.begin(), order.end(), rng_);
   for (std::size_t i : order) {
     if (interrupted()) return;
@@ -207,8 +257,10 @@ double Search::total_value(bool update_weights) {
   std::vector<Hit> hits;
   double total = 0, worst = 0;
   for (std::size_t i = 0; i < n_; ++i)
-    for (std::size_t j = i + 1; j < n_; ++j) {
-      if (boxes_apart(boxes_[i], boxes_[j], p_.gap)) continue;
+    for (const int k : near(boxes_[i], near_scan_)) {
+      const auto j = static_cast<std::size_t>(k);
+      if (j <= i || (!movable_[i] && !movable_[j]) || boxes_apart(boxes_[i], boxes_[j], p_.gap))
+        continue;
       const double v = pair_value(shape(i), poses_[i].at, i, shape(j), poses_[j].at, j);
       if (v > 0) {
         hits.push_back({i, j, v});
@@ -217,20 +269,33 @@ double Search::total_value(bool update_weights) {
       }
     }
   if (update_weights) {
-    for (float& w : weight_)
-      w = std::max(1.0f, static_cast<float>(w * WEIGHT_DECAY));
+    // Only the pairs above 1 change when decaying; those that reach 1 leave the list.
+    for (std::size_t r = 0; r < raised_.size();) {
+      const std::size_t k = raised_[r];
+      const float w = std::max(1.0f, static_cast<float>(weight_[k] * WEIGHT_DECAY));
+      weight_[k] = weight_[(k % n_) * n_ + k / n_] = w;
+      if (w > 1.0f) {
+        ++r;
+      } else {
+        raised_[r] = raised_.back();
+        raised_.pop_back();
+      }
+    }
     for (const Hit& h : hits) {
       const double f = WEIGHT_LOW + (WEIGHT_HIGH - WEIGHT_LOW) * h.v / worst;
       // Undo this round's decay for pairs still in collision before growing them.
-      const float w = static_cast<float>(weight_[h.i * n_ + h.j] / WEIGHT_DECAY * f);
-      weight_[h.i * n_ + h.j] = weight_[h.j * n_ + h.i] = std::max(1.0f, w);
+      const std::size_t k = h.i * n_ + h.j;
+      const float before = weight_[k];
+      const float w = std::max(1.0f, static_cast<float>(before / WEIGHT_DECAY * f));
+      weight_[k] = weight_[h.j * n_ + h.i] = w;
+      if (before == 1.0f && w > 1.0f) raised_.push_back(k);
     }
   }
   return total;
 }
 
 bool Search::separate(int strikes_allowed, int patience) {
-  std::fill(weight_.begin(), weight_.end(), 1.0f);
+  reset_weights();
   double best = total_value(false);
   if (best == 0) return true;
   Layout best_poses = poses_;
@@ -271,7 +336,7 @@ void Search::squeeze(double new_length) {
     if (pose.at.x + (s.box.x0 + s.box.x1) / 2 > cut) pose.at.x -= cut_off;
     if (!fits_length(s)) {
       // Turn a piece that no longer fits lengthwise to an orientation that does.
-      const auto& shapes = p_.types[p_.pieces[i].type].shapes;
+      const auto& shapes = type(i).shapes;
       for (std::size_t o = 0; o < shapes.size(); ++o)
         if (fits_length(shapes[o])) {
           pose.orient = static_cast<int>(o);
@@ -283,13 +348,32 @@ void Search::squeeze(double new_length) {
   }
 }
 
-Layout Search::run(const Layout& start) {
+// Takes the poses of `start` and indexes the boxes over x0..x1 (any beyond are still found).
+void Search::init(const Layout& start, double x0, double x1) {
+  // Cells about the size of an average piece.
+  double size = 0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    const Box& b = shape(i, start[i].orient).box;
+    size += std::max(b.x1 - b.x0, b.y1 - b.y0);
+  }
+  size /= static_cast<double>(n_);
+  const double cells = 4.0 * static_cast<double>(n_) + 64;
+  size = std::max(size, std::sqrt((x1 - x0) * p_.height / cells));
+  grid_.reset(x0, 0, x1, p_.height, size, n_);
   poses_ = start;
   boxes_.resize(n_);
-  for (std::size_t i = 0; i < n_; ++i)
-    place(i, start[i]);
+  for (std::size_t i = 0; i < n_; ++i) {
+    poses_[i] = start[i];
+    boxes_[i] = moved(shape(i).box, start[i].at);
+    grid_.insert(static_cast<int>(i), boxes_[i]);
+  }
+}
+
+Layout Search::run(const Layout& start) {
   Layout best = start;
   double best_width = layout_width(p_, start);
+  // The strip never grows beyond the first layout.
+  init(start, 0, best_width);
   double explore_ratio = 0.02;
   while (!out_of_budget()) {
     const double f = progress();
@@ -330,13 +414,91 @@ Layout Search::run(const Layout& start) {
   return best;
 }
 
+// Shortens the window: its movable pieces right of a random cut, and all trailing pieces, move
+// left by the amount cut off.
+void Search::squeeze_window(double new_length) {
+  const double cut_off = length_ - new_length;
+  std::uniform_real_distribution<double> where(left_, new_length);
+  const double cut = where(rng_);
+  length_ = new_length;
+  for (std::size_t i = 0; i < n_; ++i) {
+    Pose pose = poses_[i];
+    if (trailing_[i]) {
+      pose.at.x -= cut_off;
+      place(i, pose);
+      continue;
+    }
+    if (!movable_[i]) continue;
+    const Shape& s = shape(i);
+    if (pose.at.x + (s.box.x0 + s.box.x1) / 2 > cut) pose.at.x -= cut_off;
+    if (!fits_length(s)) {
+      const auto& shapes = type(i).shapes;
+      for (std::size_t o = 0; o < shapes.size(); ++o)
+        if (fits_length(shapes[o])) {
+          pose.orient = static_cast<int>(o);
+          break;
+        }
+    }
+    pose.at = clamp(shape(i, pose.orient), pose.at);
+    place(i, pose);
+  }
+}
+
+WindowResult Search::run_window(const Window& w, const Layout& start) {
+  for (std::size_t i = 0; i < n_; ++i) {
+    movable_[i] = w.movable[i];
+    trailing_[i] = w.trailing[i];
+  }
+  left_ = w.left;
+  double reach = 0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    const Box& b = shape(i, start[i].orient).box;
+    reach = std::max(reach, b.x1 - b.x0);
+  }
+  init(start, w.left - reach, w.right + w.cap + reach);
+  Layout best = start;
+  double end = w.right;
+  // Steps relative to the window, as on the whole strip: wide at first, fine towards the end
+  // of the whole search.
+  const double f = w.stage;
+  double explore_ratio = f < 0.7 ? 0.02 : 0.005 + (0.0002 - 0.005) * std::min(1.0, (f - 0.7) / 0.3);
+  while (!out_of_budget()) {
+    const double ratio = explore_ratio;
+    const double target = end - ratio * (end - w.left);
+    if (w.right - target > w.cap) {
+      if (explore_ratio <= 1e-4) break;
+      explore_ratio *= 0.6;
+      continue;
+    }
+    for (std::size_t i = 0; i < n_; ++i)
+      place(i, best[i]);
+    length_ = end;
+    squeeze_window(target);
+    if (separate(f < 0.7 ? 2 : 3, f < 0.7 ? 40 : 25)) {
+      best = poses_;
+      end = target;
+    } else {
+      explore_ratio = std::max(std::min(explore_ratio, 0.002), explore_ratio * 0.6);
+    }
+  }
+  return {w.right - end, best};
+}
+
 }  // namespace
 
 Layout shorten(const Problem& p, const Layout& start, std::uint64_t seed,
                const SearchBudget& budget) {
   if (p.pieces.size() < 2) return start;
-  Search search(p, seed, budget);
+  std::vector<int> all(p.pieces.size());
+  std::iota(all.begin(), all.end(), 0);
+  Search search(p, std::move(all), seed, budget);
   return search.run(start);
+}
+
+WindowResult compact_window(const Problem& p, const Window& w, const Layout& start,
+                            std::uint64_t seed, const SearchBudget& budget) {
+  Search search(p, w.pieces, seed, budget);
+  return search.run_window(w, start);
 }
 
 }  // namespace optimizer::detail

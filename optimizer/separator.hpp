@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "optimizer/problem.hpp"
 
@@ -34,5 +35,32 @@ struct SearchBudget {
 // Returns the shortest feasible layout found, starting from the feasible layout `start`.
 Layout shorten(const Problem& p, const Layout& start, std::uint64_t seed,
                const SearchBudget& budget);
+
+// A stretch of the strip from `left` to `right` whose pieces are packed tighter, so that all
+// pieces right of it can move left. `pieces` lists the problem's pieces that take part: the
+// movable ones (inside the stretch), the trailing ones (reaching past `right`: they move left
+// with it) and the others near the stretch, which stay.
+struct Window {
+  double left = 0, right = 0;
+  double cap = 0;    // the most the stretch may shrink
+  double stage = 0;  // share of the whole search's time spent: later stages take finer steps
+  std::vector<int> pieces;
+  std::vector<char> movable, trailing;
+};
+
+struct WindowResult {
+  double shrink = 0;  // how much shorter the stretch became
+  Layout poses;       // of the window's pieces, in their order
+};
+
+// Packs the window tighter, starting from the feasible poses `start` of its pieces.
+WindowResult compact_window(const Problem& p, const Window& w, const Layout& start,
+                            std::uint64_t seed, const SearchBudget& budget);
+
+// Shortens the layout of a large instance window by window: in each round the strip is cut
+// into windows that `workers` threads pack tighter at once, and the results are joined.
+// Returns an empty layout when the strip is too short for two windows.
+Layout shorten_by_windows(const Problem& p, const Layout& first, std::uint64_t seed, int workers,
+                          const SearchBudget& budget);
 
 }  // namespace optimizer::detail

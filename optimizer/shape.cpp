@@ -183,8 +183,12 @@ Shape make_shape(const std::vector<Point>& ring, const std::vector<Point>& exact
     s.pts.push_back(rotate(p, angle));
   for (const Point& p : exact)
     s.exact.push_back(rotate(p, angle));
-  for (const Circle& c : poles)
+  for (const Circle& c : poles) {
     s.poles.push_back({rotate(c.c, angle), c.r});
+    s.pole_x.push_back(s.poles.back().c.x);
+    s.pole_y.push_back(s.poles.back().c.y);
+    s.pole_r.push_back(c.r);
+  }
   for (std::size_t i = 0; i < s.pts.size(); ++i) {
     const Point& a = s.pts[i];
     const Point& b = s.pts[(i + 1) % s.pts.size()];

@@ -42,6 +42,8 @@ struct Shape {
   std::vector<Point> normals;  // unit normal of the edge from pts[i] to pts[i + 1] (0 if none)
   Box box;                     // bounds of pts
   std::vector<Circle> poles;   // turned inscribed circles
+  // The same circles, one array per coordinate, for the overlap measure's inner loop.
+  std::vector<double> pole_x, pole_y, pole_r;
   double area = 0;
   double diameter = 0;  // bounding-box diagonal
 };
