@@ -81,14 +81,17 @@ TEST(parse_float, ignores_a_decimal_comma_locale) {
       found = name;
       break;
     }
-  if (!found) GTEST_SKIP() << "no German locale installed";
+  // scripts/setup.sh makes this locale; without it the test would prove nothing.
+  ASSERT_NE(found, nullptr) << "no German locale: run scripts/setup.sh";
   double value = parse_float("1.5");
   auto comma = try_parse_float("1,5");
   std::string text = strprintf("%.2f", 2.5);
+  std::string repr = repr_float(0.25);
   std::setlocale(LC_ALL, previous.c_str());
   EXPECT_EQ(1.5, value);
   EXPECT_FALSE(comma.has_value());
   EXPECT_EQ("2.50", text);
+  EXPECT_EQ("0.25", repr);
 }
 
 TEST(parse_int, reads_base_ten_whole_numbers) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when any is missing.
-# Nothing else is fetched from outside.
+# Installs the Debian packages the build, the tests and the program need, when any is missing,
+# and makes the German UTF-8 locale that the tests read numbers under. Nothing else is fetched
+# from outside.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,8 +10,11 @@ PACKAGES=(
   tcl8.6-dev tk8.6-dev
   libgeos-dev libcairo2-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
   libstb-dev libeigen3-dev libspdlog-dev libcpp-httplib-dev
-  xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core
+  xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core locales
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -19,13 +23,15 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"
+# A locale with a decimal comma: the tests show that reading and printing numbers ignore it.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "setup: making the de_DE.UTF-8 locale"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

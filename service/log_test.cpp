@@ -8,6 +8,8 @@
 #include <ctime>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -118,6 +120,64 @@ TEST(RotatingFile, NeverSplitsARecordAndKeepsAppendingAfterReopen) {
     f.write("more\n");
   }
   EXPECT_EQ(slurp(path), std::string(30, 'z') + "\nmore\n");
+  std::filesystem::remove_all(dir);
+}
+
+// Eight threads log at once into a file that rotates every 2 kB: every file holds whole records
+// and stays under the limit, a two-line record never straddles two files, and no record is lost.
+TEST(Logger, RecordsOfManyThreadsStayWholeAcrossRotations) {
+  auto dir = std::filesystem::temp_directory_path() / ("twk_threads_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  constexpr int THREADS = 8;
+  constexpr int RECORDS = 150;
+  constexpr std::uintmax_t LIMIT = 2048;
+  Logger log;
+  log.attach(new RotatingFile(dir / "x.log", LIMIT, 1000));  // enough backups to lose nothing
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&log, t] {
+      for (int k = 0; k < RECORDS; ++k) {
+        if (k % 7 == 0) log.error("t%d r%d first\nt%d r%d second", t, k, t, k);
+        else log.info("t%d r%d %s", t, k, std::string(static_cast<std::size_t>(k % 40), '.').c_str());
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  log.detach();
+
+  const std::regex head(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} (INFO|ERROR) t(\d) r(\d+) (.*))");
+  std::set<std::pair<int, int>> seen;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    ++files;
+    std::string text = slurp(entry.path());
+    EXPECT_LT(text.size(), LIMIT) << entry.path();
+    ASSERT_THAT(text, EndsWith("\n")) << entry.path();
+    std::istringstream lines(text);
+    std::optional<std::pair<int, int>> open;  // a two-line record waiting for its second line
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (open) {
+        EXPECT_EQ(line, "t" + std::to_string(open->first) + " r" + std::to_string(open->second) +
+                            " second")
+            << entry.path();
+        open.reset();
+        continue;
+      }
+      ASSERT_TRUE(std::regex_match(line, m, head)) << entry.path() << ": " << line;
+      std::pair<int, int> id{std::stoi(m[2]), std::stoi(m[3])};
+      EXPECT_TRUE(seen.insert(id).second) << line;
+      if (m[1] == "ERROR") {
+        EXPECT_EQ(m[4], "first") << line;
+        open = id;
+      } else {
+        EXPECT_EQ(m[4], std::string(static_cast<std::size_t>(id.second % 40), '.')) << line;
+      }
+    }
+    EXPECT_FALSE(open) << "a record split at the end of " << entry.path();
+  }
+  EXPECT_GT(files, 10);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(THREADS * RECORDS));
   std::filesystem::remove_all(dir);
 }
 
