@@ -189,6 +189,78 @@ std::vector<std::string> split_whitespace(std::string_view text) {
   return pieces;
 }
 
+bool is_unicode_space(char32_t code) {
+  if (code <= 0x20) return code == 0x20 || (code >= 0x09 && code <= 0x0D) || code >= 0x1C;
+  switch (code) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return code >= 0x2000 && code <= 0x200A;
+  }
+}
+
+namespace {
+
+// The code point that ends just before byte `end` (end > 0). A byte that does not close a
+// well-formed sequence stands for itself, as utf8_next reads it.
+Utf8Char utf8_before(std::string_view text, std::size_t end) {
+  std::size_t lead = end - 1;
+  while (lead > 0 && end - lead < 4 && is_continuation(static_cast<unsigned char>(text[lead])))
+    --lead;
+  Utf8Char ch = utf8_next(text, lead);
+  if (ch.valid && lead + ch.size == end) return ch;
+  return {static_cast<unsigned char>(text[end - 1]), 1, false};
+}
+
+bool is_line_break(char32_t code) {
+  return code == '\n' || code == '\r' || code == 0x0B || code == 0x0C || code == 0x1C ||
+         code == 0x1D || code == 0x1E || code == 0x85 || code == 0x2028 || code == 0x2029;
+}
+
+}  // namespace
+
+std::string_view strip_unicode(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end) {
+    Utf8Char ch = utf8_next(text, begin);
+    if (!ch.valid || !is_unicode_space(ch.code)) break;
+    begin += ch.size;
+  }
+  while (end > begin) {
+    Utf8Char ch = utf8_before(text, end);
+    if (!ch.valid || !is_unicode_space(ch.code) || ch.size > end - begin) break;
+    end -= ch.size;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    Utf8Char ch = utf8_next(text, pos);
+    if (!ch.valid || !is_line_break(ch.code)) {
+      pos += ch.size;
+      continue;
+    }
+    lines.push_back(text.substr(start, pos - start));
+    pos += ch.size;
+    if (ch.code == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    start = pos;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equal_ci(text.substr(0, prefix.size()), prefix);
 }

@@ -42,6 +42,19 @@ std::string_view strip(std::string_view text);
 // Splits on runs of white space, dropping empty pieces.
 std::vector<std::string> split_whitespace(std::string_view text);
 
+// Whether a code point is Unicode white space: \t \n \v \f \r, the separators U+001C..U+001F,
+// the space, U+0085, the no-break space U+00A0, U+1680, U+2000..U+200A, the line and paragraph
+// separators U+2028 and U+2029, U+202F, U+205F and U+3000.
+bool is_unicode_space(char32_t code);
+
+// Removes leading and trailing Unicode white space (is_unicode_space); invalid bytes are kept.
+std::string_view strip_unicode(std::string_view text);
+
+// The lines of a text, without their breaks. A line ends at LF, CR, CR LF (one break), VT, FF,
+// U+001C, U+001D, U+001E, U+0085, U+2028 or U+2029. A break at the very end opens no further
+// line, so "" has no lines and "a\n" one; "\n" is one empty line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
 bool starts_with_ci(std::string_view text, std::string_view prefix);  // ASCII case-insensitive
 bool ends_with_ci(std::string_view text, std::string_view suffix);    // ASCII case-insensitive
 

@@ -91,6 +91,55 @@ TEST(text, strips_splits_and_compares_ignoring_ascii_case) {
   EXPECT_FALSE(starts_with_ci("Ärger", "ä"));  // ASCII only
 }
 
+TEST(text, strips_unicode_white_space_at_both_ends) {
+  struct Case {
+    const char* text;
+    const char* stripped;
+  } cases[] = {
+      {"", ""},
+      {"\xC2\xA0 a b\xE3\x80\x80", "a b"},                 // no-break and ideographic space
+      {"\x1C\x1F\xC2\x85x\xE2\x80\xA8\xE2\x80\x8A", "x"},  // separators, NEL, LS, hair space
+      {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},  // zero width is no space
+      {" \xA0x\xA0 ", "\xA0x\xA0"},  // a lone Latin-1 byte is no space
+      {"x\xC2", "x\xC2"},            // nor is a cut-off sequence
+      {" \xC2\xA0\t", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.stripped, strip_unicode(c.text)) << repr_str(c.text);
+  EXPECT_TRUE(is_unicode_space(U'\u2000'));
+  EXPECT_FALSE(is_unicode_space(U'\u180E'));  // no longer white space
+}
+
+TEST(text, splits_lines_at_every_break_kind) {
+  using Lines = std::vector<std::string_view>;
+  struct Case {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},  // a final break opens no line
+      {"\n", {""}},
+      {"a\r\nb\rc\n\nd", {"a", "b", "c", "", "d"}},
+      {"a\n\r", {"a", ""}},  // LF then CR are two breaks
+      {"a\vb\fc\x1C"
+       "d\x1D"
+       "e\x1E"
+       "f\x1Fg",
+       {"a", "b", "c", "d", "e", "f\x1Fg"}},
+      {"a\xC2\x85"
+       "b\xE2\x80\xA8"
+       "c\xE2\x80\xA9",
+       {"a", "b", "c"}},
+      {"a\x85"
+       "b",
+       {"a\x85"
+        "b"}},  // a lone Latin-1 byte is not NEL
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.lines, split_lines(c.text)) << repr_str(c.text);
+}
+
 TEST(repr_str, quotes_like_the_program_always_has) {
   EXPECT_EQ("'abc'", repr_str("abc"));
   EXPECT_EQ("\"it's\"", repr_str("it's"));
