@@ -24,8 +24,8 @@ class HttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Initialises libcurl for the process. Call once before other threads start; later calls do
-// nothing. post_json calls it too, for callers that did not.
+// Initialises libcurl for the process. A program that posts calls it from its entry, before
+// other threads start; later calls do nothing. post_json calls it too, for callers that did not.
 void http_init();
 
 // True when the address names this computer: localhost, 127.0.0.0/8 or ::1.

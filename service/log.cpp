@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/files.hpp"
-#include "platform/http.hpp"
 #include "service/rotating_file.hpp"
 #include "service/traceback.hpp"
 
@@ -176,9 +175,6 @@ void Logger::detach() { attach(nullptr); }
 
 void setup_log(std::string_view version) {
   if (setup_done.exchange(true)) return;
-  // libcurl's global set-up must happen before threads exist; this is the one place known to
-  // run that early.
-  platform::http_init();
   std::filesystem::create_directories(DIR());
   LOG.attach(new RotatingFile(LOG_FILE(), LOG_MAX_BYTES, LOG_BACKUPS));
   std::string v(version);
