@@ -17,9 +17,9 @@
 namespace {
 
 using twk_core::Nester;
+using twk_core::Part;
 using twk_core::Result;
 using twk_core::Settings;
-using twk_dxf::Part;
 
 geo::Coords circle_ring(double cx, double cy, double r, int n = 48) {
   geo::Coords ring;

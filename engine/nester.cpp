@@ -24,10 +24,10 @@ Angles angles_for(const std::string& mode) {
   return it != ROTATIONS.end() ? it->second : ROTATIONS.at("90");
 }
 
-std::vector<geo::Geometry> outlines(const std::vector<twk_dxf::Part>& parts) {
+std::vector<geo::Geometry> outlines(const std::vector<twk_core::Part>& parts) {
   std::vector<geo::Geometry> out;
   out.reserve(parts.size());
-  for (const twk_dxf::Part& p : parts)
+  for (const twk_core::Part& p : parts)
     out.push_back(outline(p.geom));
   return out;
 }
@@ -71,7 +71,7 @@ double steady_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Nester::Nester(std::vector<twk_dxf::Part> parts_, Settings settings, Progress progress_,
+Nester::Nester(std::vector<twk_core::Part> parts_, Settings settings, Progress progress_,
                NesterOptions options)
     : parts(std::move(parts_)),
       S(std::move(settings)),

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/part.hpp"
 #include "engine/records.hpp"
 #include "geometry/geometry.hpp"
-#include "import/part.hpp"
 #include "optimizer/optimizer.hpp"
 
 namespace twk_core {
@@ -65,7 +65,7 @@ struct NesterOptions {
 // quantity the window edits during the run cannot reach it.
 class Nester {
  public:
-  Nester(std::vector<twk_dxf::Part> parts, Settings settings, Progress progress = {},
+  Nester(std::vector<twk_core::Part> parts, Settings settings, Progress progress = {},
          NesterOptions options = {});
 
   // One optimizer call for the pieces of `counts` (entries of 0 pieces left out) with
@@ -116,7 +116,7 @@ class Nester {
   // Sum of the outline areas of the pieces on `pl`, one per placement.
   double outline_area(const PlacementList& pl) const;
 
-  const std::vector<twk_dxf::Part> parts;
+  const std::vector<twk_core::Part> parts;
   const Settings S;
   const Angles rots;                      // angles the optimizer may use; none for any angle
   const std::vector<geo::Geometry> outl;  // nesting outline of each part, in list order

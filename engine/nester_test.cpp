@@ -14,7 +14,7 @@ namespace {
 using testing::FakeClock;
 using testing::ScriptedSolver;
 
-std::vector<twk_dxf::Part> three_parts() {
+std::vector<twk_core::Part> three_parts() {
   return {{"a", geo::box(0, 0, 10, 5)},
           {"b", geo::polygon({{0, 0}, {40, 0}, {40, 40}, {0, 40}},
                              {{{10, 10}, {30, 10}, {30, 30}, {10, 30}}})},
@@ -60,7 +60,7 @@ TEST(NesterSetUp, OneOutlinePerPartQuantityZeroIncluded) {
 }
 
 TEST(NesterSetUp, KeepsItsOwnPartsListAndTheGivenClock) {
-  std::vector<twk_dxf::Part> window = three_parts();
+  std::vector<twk_core::Part> window = three_parts();
   FakeClock clock;
   Nester n(window, Settings{}, {}, {.clock = clock.clock()});
   window[0].qty = 7;
@@ -87,7 +87,7 @@ class Solve : public ::testing::Test {
 };
 
 TEST_F(Solve, ItemsFollowTheCountMapAndSkipEmptyEntries) {
-  std::vector<twk_dxf::Part> parts = three_parts();
+  std::vector<twk_core::Part> parts = three_parts();
   parts.push_back({"d", geo::box(0, 0, 3, 3)});
   parts.push_back({"e", geo::box(0, 0, 4, 4)});
   parts.push_back({"f", geo::box(0, 0, 5, 5)});
@@ -202,7 +202,7 @@ TEST(SolveWithOurOptimizer, PlacementsRebuildTheLayout) {
   // A stop request already made: our optimizer returns its first complete layout at once.
   std::stop_source source;
   source.request_stop();
-  std::vector<twk_dxf::Part> parts = three_parts();
+  std::vector<twk_core::Part> parts = three_parts();
   Settings s{.sheet_length = 0, .sheet_width = 60, .margin = 5, .gap = 2};
   Nester n(parts, s, {}, {.stop = source.get_token()});
   Solved got = n._solve(Counts{{0, 4}, {1, 2}}, 1);
@@ -229,7 +229,7 @@ TEST(Placement, QuarterTurnMapsExactly) {
 }
 
 TEST(Placement, NoTurnMovesByTheMarginAndKeepsHoles) {
-  std::vector<twk_dxf::Part> parts = three_parts();
+  std::vector<twk_core::Part> parts = three_parts();
   Nester n(parts, Settings{.margin = 5});
   geo::Geometry g = n._place(1, 0, {0, 0});
   EXPECT_TRUE(geo::equals(g, geo::translate(parts[1].geom, 5, 5)));

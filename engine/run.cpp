@@ -115,12 +115,12 @@ Result Nester::run() const {
   res.settings = S;
   Counts counts;
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    const twk_dxf::Part& part = parts[k];
+    const twk_core::Part& part = parts[k];
     int i = static_cast<int>(k);
     if (part.qty <= 0) continue;
     if (W <= 0.0 || !_fits(outl[k], L, W, rots)) {
       res.unplaced[i] += part.qty;
-      twk_dxf::Size size = part.size();
+      twk_core::Size size = part.size();
       res.notes.push_back(common::strprintf("%s (%.0f × %.0f mm) is larger than the sheet",
                                             part.name.c_str(), size.width, size.height));
       continue;

@@ -17,7 +17,7 @@ using testing::SMALL_SHEET;
 
 using Texts = std::vector<std::string>;
 
-twk_dxf::Part square(int qty, std::string name = "sq") {
+twk_core::Part square(int qty, std::string name = "sq") {
   return {std::move(name), geo::box(0, 0, 20, 20), qty};
 }
 
@@ -29,7 +29,7 @@ Settings with_seconds(Settings s, int seconds) {
 // Runs on the scripted optimizer and the fake clock; the usable sheet is 100 × 50 mm.
 class Run : public ::testing::Test {
  protected:
-  Result run(std::vector<twk_dxf::Part> parts, Settings s = SMALL_SHEET,
+  Result run(std::vector<twk_core::Part> parts, Settings s = SMALL_SHEET,
              std::stop_token stop = {}) {
     Nester n(std::move(parts), s,
              [this](const std::string& t) {
@@ -67,7 +67,7 @@ TEST_F(Run, EarlyEndsSendNoProgressAndCheckNoGap) {
     Settings s;
     Texts notes;
   };
-  std::vector<twk_dxf::Part> parts{{"big", geo::box(0, 0, 60, 60), 1}, square(0), square(3)};
+  std::vector<twk_core::Part> parts{{"big", geo::box(0, 0, 60, 60), 1}, square(0), square(3)};
   for (const Case& c : std::vector<Case>{
            // Nothing fits the sheet.
            {{.sheet_length = 110, .sheet_width = 24, .margin = 5},

@@ -92,7 +92,7 @@ class ScriptedSolver {
 };
 
 // Outline areas 600, 250, 900, 100, 400, 400 mm² on a usable sheet of 100 × 50 mm.
-inline std::vector<twk_dxf::Part> sized_parts() {
+inline std::vector<twk_core::Part> sized_parts() {
   return {{"a", geo::box(0, 0, 30, 20)}, {"b", geo::box(0, 0, 25, 10)},
           {"c", geo::box(0, 0, 30, 30)}, {"d", geo::box(0, 0, 10, 10)},
           {"e", geo::box(0, 0, 20, 20)}, {"f", geo::box(0, 0, 20, 20)}};

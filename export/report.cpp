@@ -151,7 +151,7 @@ void _draw_sheet(DrawingArea& ax, const twk_core::Result& result, std::size_t sh
   }
 }
 
-void write_pdf(const twk_core::Result& result, const std::vector<twk_dxf::Part>& parts,
+void write_pdf(const twk_core::Result& result, const std::vector<twk_core::Part>& parts,
                const std::filesystem::path& path, const std::string& title) {
   Summary s = summary(result, parts);
   PdfDocument doc(path);  // dropped without close() on an error: the old file stays

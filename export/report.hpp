@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/part.hpp"
 #include "engine/records.hpp"
 #include "geometry/geometry.hpp"
-#include "import/part.hpp"
 #include "platform/pdf.hpp"
 
 // The PDF report of a nesting job: A4 portrait pages with the job's figures and the table of
@@ -16,7 +16,7 @@ namespace twk_export {
 
 // Writes the report to `path`, replacing the file only once the whole document is written.
 // Errors of the writer or the geometry reach the caller; no partial file is left.
-void write_pdf(const twk_core::Result& result, const std::vector<twk_dxf::Part>& parts,
+void write_pdf(const twk_core::Result& result, const std::vector<twk_core::Part>& parts,
                const std::filesystem::path& path, const std::string& title = "Nesting report");
 
 // A rectangle of the page, given in fractions of the page's width and height from its lower-left

@@ -13,9 +13,9 @@ using platform::testing::pdf_pages;
 using platform::testing::pdf_text;
 using platform::testing::pdf_words;
 using platform::testing::run_program;
+using twk_core::Part;
 using twk_core::Result;
 using twk_core::Sheet;
-using twk_dxf::Part;
 
 std::vector<Part> part_types(int n) {
   std::vector<Part> parts;

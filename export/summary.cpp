@@ -18,13 +18,13 @@ std::map<int, int> placed_per_part(const twk_core::Result& result) {
   return count;
 }
 
-std::vector<PartRow> part_rows(const std::vector<twk_dxf::Part>& parts,
+std::vector<PartRow> part_rows(const std::vector<twk_core::Part>& parts,
                                const std::map<int, int>& placed) {
   std::vector<PartRow> rows;
   rows.reserve(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const twk_dxf::Part& p = parts[i];
-    twk_dxf::Size size = p.size();
+    const twk_core::Part& p = parts[i];
+    twk_core::Size size = p.size();
     auto it = placed.find(static_cast<int>(i));
     rows.push_back({static_cast<int>(i) + 1, p.name,
                     strprintf("%.0f × %.0f", size.width, size.height), p.qty,
@@ -35,7 +35,7 @@ std::vector<PartRow> part_rows(const std::vector<twk_dxf::Part>& parts,
 
 }  // namespace
 
-Summary summary(const twk_core::Result& result, const std::vector<twk_dxf::Part>& parts) {
+Summary summary(const twk_core::Result& result, const std::vector<twk_core::Part>& parts) {
   const twk_core::Settings& s = result.settings;
   bool roll = s.sheet_length <= 0.0;
   std::map<int, int> placed = placed_per_part(result);
@@ -44,7 +44,7 @@ Summary summary(const twk_core::Result& result, const std::vector<twk_dxf::Part>
   for (const auto& [part, n] : placed)
     pieces += n;
   int wanted = 0;
-  for (const twk_dxf::Part& p : parts)
+  for (const twk_core::Part& p : parts)
     wanted += p.qty;
   double roll_used = 0.0;
   for (const twk_core::Sheet& sheet : result.sheets)

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/part.hpp"
 #include "engine/records.hpp"
-#include "import/part.hpp"
 
 namespace twk_export {
 
@@ -32,6 +32,6 @@ struct Summary {
 
 // The figures of a job for the status line and the report, computed afresh from the result so
 // that they follow manual edits. `parts` is the list the result was nested from.
-Summary summary(const twk_core::Result& result, const std::vector<twk_dxf::Part>& parts);
+Summary summary(const twk_core::Result& result, const std::vector<twk_core::Part>& parts);
 
 }  // namespace twk_export

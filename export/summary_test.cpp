@@ -5,9 +5,9 @@
 namespace twk_export {
 namespace {
 
+using twk_core::Part;
 using twk_core::Result;
 using twk_core::Sheet;
-using twk_dxf::Part;
 
 Sheet sheet_of(const std::vector<std::pair<int, geo::Geometry>>& pieces, double used) {
   Sheet s;

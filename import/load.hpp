@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "common/ordered_map.hpp"
+#include "engine/part.hpp"
 #include "import/dxf_rings.hpp"
-#include "import/part.hpp"
 
 // The import's entry: a DXF or SVG drawing read into parts with holes, with notes for the user.
 namespace twk_dxf {
+
+// The engine declares the part record; the import fills it.
+using twk_core::Part;
 
 // Rings wider than this (mm) make the drawing's own units suspect.
 inline constexpr double MAX_PART = 20000.0;

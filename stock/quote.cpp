@@ -38,8 +38,8 @@ double or_one(double sum) {
 
 }  // namespace
 
-Quote quote(const twk_core::Result& result, const std::vector<twk_dxf::Part>& parts, double density,
-            double price_kg, double thickness, const Rates& rates) {
+Quote quote(const twk_core::Result& result, const std::vector<twk_core::Part>& parts,
+            double density, double price_kg, double thickness, const Rates& rates) {
   if (result.sheets.empty()) throw std::invalid_argument("a quote needs a result with sheets");
   const double L = result.settings.sheet_length;
   const double W = result.settings.sheet_width;

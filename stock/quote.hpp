@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/part.hpp"
 #include "engine/records.hpp"
-#include "import/part.hpp"
 #include "stock/stock.hpp"
 
 namespace twk_stock {
@@ -35,7 +35,7 @@ struct Quote {
 // machine time, plus the setup charge, each with its markup. The total is shared out over the
 // part types: material by outline area, cutting by each type's own machine time, setup by piece.
 // density in g/cm³, price_kg in money per kg, thickness in mm.
-Quote quote(const twk_core::Result& result, const std::vector<twk_dxf::Part>& parts, double density,
-            double price_kg, double thickness, const Rates& rates);
+Quote quote(const twk_core::Result& result, const std::vector<twk_core::Part>& parts,
+            double density, double price_kg, double thickness, const Rates& rates);
 
 }  // namespace twk_stock

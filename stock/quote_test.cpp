@@ -9,8 +9,8 @@
 namespace twk_stock {
 namespace {
 
+using twk_core::Part;
 using twk_core::Result;
-using twk_dxf::Part;
 
 // Outline area 20,000 mm², cut length 1,000 mm, no hole: a 450 × 50 bar with a 100 × 25 corner
 // taken off.

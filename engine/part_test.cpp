@@ -1,12 +1,12 @@
-#include "import/part.hpp"
+#include "engine/part.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(Part, DefaultsAndFreshNotes) {
-  twk_dxf::Part a{"a", geo::box(0, 0, 1, 1)};
-  twk_dxf::Part b{"b", geo::box(0, 0, 1, 1)};
+  twk_core::Part a{"a", geo::box(0, 0, 1, 1)};
+  twk_core::Part b{"b", geo::box(0, 0, 1, 1)};
   EXPECT_EQ(a.qty, 1);
   EXPECT_EQ(a.source, "");
   EXPECT_TRUE(a.notes.empty());
@@ -15,8 +15,8 @@ TEST(Part, DefaultsAndFreshNotes) {
 }
 
 TEST(Part, SizeFollowsGeometryAndIgnoresHoles) {
-  twk_dxf::Part p{"p", geo::polygon({{0, 0}, {100, 0}, {100, 40}, {0, 40}},
-                                    {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}})};
+  twk_core::Part p{"p", geo::polygon({{0, 0}, {100, 0}, {100, 40}, {0, 40}},
+                                     {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}})};
   EXPECT_DOUBLE_EQ(p.size().width, 100.0);
   EXPECT_DOUBLE_EQ(p.size().height, 40.0);
   p.geom = geo::box(5, 5, 30, 15);

@@ -1,10 +1,10 @@
-#include "import/part.hpp"
+#include "engine/part.hpp"
 
-namespace twk_dxf {
+namespace twk_core {
 
 Size Part::size() const {
   geo::Bounds b = geom.bounds();
   return {b.x1 - b.x0, b.y1 - b.y0};
 }
 
-}  // namespace twk_dxf
+}  // namespace twk_core

@@ -5,7 +5,7 @@
 
 #include "geometry/geometry.hpp"
 
-namespace twk_dxf {
+namespace twk_core {
 
 // Width and height of a part's bounding box, in mm.
 struct Size {
@@ -26,4 +26,4 @@ struct Part {
   Size size() const;
 };
 
-}  // namespace twk_dxf
+}  // namespace twk_core
