@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -134,11 +135,42 @@ std::filesystem::path user_dir() {
   return user_root() / "Tarnwick";
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+const std::error_category& file_category() {
+  class Category : public std::error_category {
+   public:
+    const char* name() const noexcept override { return "file"; }
+    std::string message(int code) const override {
+      return code == static_cast<int>(file_errc::not_regular) ? "not a regular file"
+                                                               : "unknown file error";
+    }
+  };
+  static const Category category;
+  return category;
+}
+
+std::error_code make_error_code(file_errc e) {
+  return {static_cast<int>(e), file_category()};
+}
+
+std::string read_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+  auto refuse = [&](std::error_code code) {
+    return std::system_error(code, "cannot read " + path.string());
+  };
+  // Checked before opening, since opening some devices already does something, and again on
+  // the open descriptor, in case the name was pointed elsewhere in between. O_NONBLOCK keeps the
+  // open of a pipe from waiting for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw errno_error(errno, "cannot read", path);
+  if (!S_ISREG(st.st_mode)) throw refuse(file_errc::not_regular);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw errno_error(errno, "cannot read", path);
   Fd file(fd);
+  if (::fstat(fd, &st) != 0) throw errno_error(errno, "cannot read", path);
+  if (!S_ISREG(st.st_mode)) throw refuse(file_errc::not_regular);
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
+    throw refuse(std::make_error_code(std::errc::file_too_large));
   std::string data;
+  data.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(st.st_size, 1u << 26)));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -147,6 +179,9 @@ std::string read_file(const std::filesystem::path& path) {
       throw errno_error(errno, "cannot read", path);
     }
     if (n == 0) break;
+    // The file may have grown since it was measured.
+    if (static_cast<std::uintmax_t>(n) > max_bytes - data.size())
+      throw refuse(std::make_error_code(std::errc::file_too_large));
     data.append(buf, static_cast<std::size_t>(n));
   }
   return data;

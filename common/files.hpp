@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace common {
 
@@ -19,7 +22,19 @@ std::filesystem::path user_root();
 // The program's own per-user folder: user_root() / "Tarnwick". Not created here.
 std::filesystem::path user_dir();
 
-// Reads a whole file as bytes. Throws std::system_error naming the path when it cannot be read.
-std::string read_file(const std::filesystem::path& path);
+// Reads a whole file as bytes. Only regular files (or links to them) are read: a pipe, a device,
+// a socket or a folder is refused before anything is read from it, so a FIFO cannot block the
+// program and /dev/zero cannot fill its memory. A file of more than `max_bytes` is refused too.
+// Throws std::system_error naming the path; its code is file_errc::not_regular for a file that is
+// no regular one and std::errc::file_too_large for one above the limit.
+std::string read_file(const std::filesystem::path& path,
+                      std::uintmax_t max_bytes = UINTMAX_MAX);
+
+enum class file_errc { not_regular = 1 };
+const std::error_category& file_category();
+std::error_code make_error_code(file_errc e);
 
 }  // namespace common
+
+template <>
+struct std::is_error_code_enum<common::file_errc> : std::true_type {};

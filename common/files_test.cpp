@@ -1,6 +1,7 @@
 #include "common/files.hpp"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <optional>
@@ -68,6 +69,34 @@ TEST(read_file, names_the_path_it_cannot_read) {
       FAIL() << "no exception for " << path;
     } catch (const std::system_error& e) {
       EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(read_file, reads_only_regular_files_within_the_limit) {
+  TempDir dir;
+  atomic_write(dir / "part.dxf", "0\nEOF\n");
+  fs::create_symlink(dir / "part.dxf", dir / "link.dxf");
+  EXPECT_EQ("0\nEOF\n", read_file(dir / "link.dxf"));
+  EXPECT_EQ("0\nEOF\n", read_file(dir / "part.dxf", 6));
+  ASSERT_EQ(::mkfifo((dir / "pipe.dxf").c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::uintmax_t limit;
+    std::error_code code;
+  };
+  // A pipe without a writer would block a plain open; /dev/zero would never end.
+  for (const Case& c : {Case{dir / "pipe.dxf", UINTMAX_MAX, file_errc::not_regular},
+                        Case{"/dev/zero", UINTMAX_MAX, file_errc::not_regular},
+                        Case{dir.path(), UINTMAX_MAX, file_errc::not_regular},
+                        Case{dir / "part.dxf", 5, std::make_error_code(std::errc::file_too_large)}}) {
+    SCOPED_TRACE(c.path);
+    try {
+      read_file(c.path, c.limit);
+      FAIL() << "no exception";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(std::string(e.what()), "cannot read " + c.path.string() + ": " + c.code.message());
     }
   }
 }

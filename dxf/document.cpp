@@ -1,12 +1,11 @@
 #include "dxf/document.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 
+#include "common/files.hpp"
 #include "dxf/records.hpp"
 
 namespace dxf {
@@ -346,19 +345,11 @@ Recovered read_any(std::string text, bool strict) {
 }  // namespace
 
 std::string file_bytes(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    throw Error("Cannot read " + path.string() + ": " + std::generic_category().message(errno));
+  try {
+    return common::read_file(path);
+  } catch (const std::system_error& e) {
+    throw Error("Cannot read " + path.string() + ": " + e.code().message());
   }
-  std::string data;
-  char buf[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    data.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) throw Error("Cannot read " + path.string());
-  return data;
 }
 
 Document read_text(std::string text) {

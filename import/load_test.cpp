@@ -1,5 +1,7 @@
 #include "import/load.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +64,25 @@ TEST(Load, PicksTheReaderByTheExtensionInAnyCase) {
   // The reader's own errors come through unchanged.
   EXPECT_THROW(load(d.write("broken.svg", "<svg")), std::exception);
   EXPECT_THROW(load("/no/such/folder/part.dxf"), std::exception);
+}
+
+TEST(Load, OpensOnlyRegularFiles) {
+  Drawings d;
+  const std::filesystem::path dir = std::filesystem::path(d.write("keep.txt", "")).parent_path();
+  for (const char* name : {"pipe.dxf", "pipe.svg"})
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+  for (const char* name : {"zero.dxf", "zero.svg"})
+    std::filesystem::create_symlink("/dev/zero", dir / name);
+  // Neither blocks on the pipe nor reads the endless device: refused before reading.
+  for (const char* name : {"pipe.dxf", "pipe.svg", "zero.dxf", "zero.svg"}) {
+    SCOPED_TRACE(name);
+    try {
+      load((dir / name).string());
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr("not a regular file"));
+    }
+  }
 }
 
 // ---- units

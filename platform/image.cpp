@@ -2,20 +2,14 @@
 
 #include <stb_image.h>
 
-#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <system_error>
 
+#include "common/files.hpp"
 #include "common/numbers.hpp"
 
-#ifdef _WIN32
-#include <fstream>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 
@@ -25,50 +19,17 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
-// Reads at most limits.max_bytes of a regular file.
+// Reads at most limits.max_bytes of a regular local file.
 std::string read_regular_file(const std::filesystem::path& path, const ImageLimits& limits) {
   const std::string shown = path.string();
   if (shown.size() >= 2 && is_separator(shown[0]) && is_separator(shown[1]))
     throw ImageError("network paths are not opened: " + shown);
-#ifdef _WIN32
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw ImageError("not a regular file: " + shown);
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > limits.max_bytes) throw ImageError("image file too large: " + shown);
-  std::ifstream in(path, std::ios::binary);
-  std::string data(static_cast<std::size_t>(size), '\0');
-  if (!in.read(data.data(), static_cast<std::streamsize>(size)))
-    throw ImageError("cannot read " + shown);
-  return data;
-#else
-  // Checked before opening, since opening some devices already does something, and again on the
-  // open descriptor, in case the path was swapped in between. O_NONBLOCK keeps a pipe from
-  // blocking the open.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw ImageError("cannot open " + shown);
-  if (!S_ISREG(st.st_mode)) throw ImageError("not a regular file: " + shown);
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw ImageError("cannot open " + shown);
-  std::unique_ptr<int, void (*)(int*)> guard(&fd, [](int* f) { ::close(*f); });
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw ImageError("not a regular file: " + shown);
-  if (static_cast<std::uintmax_t>(st.st_size) > limits.max_bytes)
-    throw ImageError("image file too large: " + shown);
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ImageError("cannot read " + shown);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-    // The file may have grown since fstat.
-    if (data.size() > limits.max_bytes) throw ImageError("image file too large: " + shown);
+  try {
+    return common::read_file(path, limits.max_bytes);
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::file_too_large) throw ImageError("image file too large: " + shown);
+    throw ImageError(e.what());
   }
-  return data;
-#endif
 }
 
 // Averages `count` samples along one axis for every target position; `stride` steps between

@@ -96,7 +96,7 @@ TEST(Image, OpensOnlyRegularLocalFiles) {
   ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
   // A pipe with no writer would block a plain open; it must be refused at once.
   EXPECT_THROW_MSG(load_image(dir / "pipe.png"), ImageError,
-                   "not a regular file: " + (dir / "pipe.png").string());
+                   "cannot read " + (dir / "pipe.png").string() + ": not a regular file");
   EXPECT_THROW(load_image("/dev/zero"), ImageError);
   EXPECT_THROW(load_image(dir.path()), ImageError);
   EXPECT_THROW(load_image(dir / "missing.png"), ImageError);

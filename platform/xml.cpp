@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
-#include <fstream>
 #include <system_error>
 
+#include "common/files.hpp"
 #include "common/numbers.hpp"
 
 namespace platform {
@@ -235,17 +235,14 @@ XmlElement parse_xml(std::string_view text) {
 }
 
 XmlElement read_xml(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
   std::string data;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    data.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (data.size() > XML_MAX_BYTES)
+  try {
+    data = common::read_file(path, XML_MAX_BYTES);
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::file_too_large)
       throw XmlError(common::strprintf("file larger than %ju bytes", XML_MAX_BYTES));
+    throw;
   }
-  if (in.bad())
-    throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
   return parse_xml(data);
 }
 
