@@ -25,6 +25,11 @@ Random::Random(long long seed) {
   init_by_array(key);
 }
 
+Random::Random(const std::vector<std::uint32_t>& key) {
+  if (key.empty()) throw std::invalid_argument("random: empty seeding key");
+  init_by_array(key);
+}
+
 void Random::init_genrand(std::uint32_t s) {
   mt_[0] = s;
   for (int i = 1; i < N; ++i)

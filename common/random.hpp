@@ -13,6 +13,9 @@ namespace common {
 class Random {
  public:
   explicit Random(long long seed = 1);
+  // Seeded through the reference key-array initialisation with `key` itself (at least one
+  // word), for a generator whose stream must differ from every integer-seeded one.
+  explicit Random(const std::vector<std::uint32_t>& key);
 
   std::uint32_t next_u32();  // the reference genrand_int32 output
 

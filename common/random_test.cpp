@@ -44,6 +44,18 @@ TEST(random, repeats_the_reference_sequences) {
   }
 }
 
+// The integer seed goes through the key-array seeding, so a key of its word draws alike; one
+// more word gives another stream.
+TEST(random, key_seeding_matches_the_integer_seed_and_more_words_differ) {
+  Random by_seed(42), by_key(std::vector<std::uint32_t>{42}), longer({42, 1});
+  for (int i = 0; i < 5; ++i) {
+    std::uint32_t expected = by_seed.next_u32();
+    EXPECT_EQ(by_key.next_u32(), expected);
+    EXPECT_NE(longer.next_u32(), expected);
+  }
+  EXPECT_THROW(Random(std::vector<std::uint32_t>{}), std::invalid_argument);
+}
+
 TEST(random, shuffles_and_draws_words_like_the_reference) {
   Random r(7);
   std::vector<int> items{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -6,7 +6,7 @@
 #include "dxf/writer.hpp"
 #include "export/arcs.hpp"
 #include "export/cut_order.hpp"
-#include "toolbox/cut_planning.hpp"
+#include "toolbox/cut/cut_planning.hpp"
 
 namespace twk_export {
 

@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "toolbox/core.hpp"
+#include "toolbox/core/core.hpp"
+#include "toolbox/core/report.hpp"
 
 namespace kd_tools {
 

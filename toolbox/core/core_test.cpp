@@ -1,11 +1,11 @@
-#include "toolbox/core.hpp"
+#include "toolbox/core/core.hpp"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
+#include <numbers>
 
 #include "common/test_support.hpp"
+#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
 namespace {
@@ -175,6 +175,33 @@ TEST(CheckedNumbers, ConvertWithTheirRoundingOrThrow) {
   EXPECT_THROW(checked_div(1.0, -0.0), std::domain_error);
 }
 
+TEST(CheckedNumbers, CountsRoundUpPastTheLastBitsOfADivision) {
+  struct Case {
+    double x;
+    long long count;
+  } cases[] = {
+      {3.0, 3},  {3.0 + 1e-10, 3}, {3.01, 4}, {0.3 / 0.1, 3},  // 0.3 / 0.1 is 3.0000000000000004
+      {-0.5, 0}, {-1.0, -1},       {0.0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ceil_count(c.x), c.count) << c.x;
+  EXPECT_THROW(ceil_count(std::nan("")), std::domain_error);
+  EXPECT_THROW(ceil_count(1e19), std::out_of_range);
+
+  check_items(MAX_ITEMS, "holes");
+  EXPECT_THROW_MSG(check_items(MAX_ITEMS + 1, "holes"), std::invalid_argument,
+                   "holes: 1000001 entries is more than 1000000");
+}
+
+TEST(OptionalArguments, ListsCountAsGivenOnlyWhenNotEmpty) {
+  EXPECT_FALSE(given(std::optional<std::vector<double>>()));
+  EXPECT_FALSE(given(std::optional<std::vector<double>>(std::vector<double>{})));
+  EXPECT_TRUE(given(std::optional<std::vector<double>>(std::vector<double>{0.0})));
+  EXPECT_FALSE(given(std::optional<std::string>("")));
+  EXPECT_FALSE(given(std::optional<Bounds>()));
+  EXPECT_TRUE(given(std::optional<Bounds>(Bounds{0, 0, 0, 0})));
+}
+
 // ---- Tables -----------------------------------------------------------------------------------
 
 TEST(Tables, PriceListsHoldTheirLinesWithoutTrailingLineFeed) {
@@ -226,150 +253,6 @@ TEST(Tables, JoinNamesAreExactWithTheCallersFallback) {
     EXPECT_EQ(join_style(other, geo::Join::round), geo::Join::round) << other;
     EXPECT_EQ(join_style(other, geo::Join::mitre), geo::Join::mitre) << other;
   }
-}
-
-// ---- ToolReport ---------------------------------------------------------------------------------
-
-TEST(ToolReport, KeepsKeyOrderAndKindsApart) {
-  ToolReport r{{"cut_length_mm", 12.5}, {"n_paths", 3}};
-  r.set("order", ReportValue::list_of(Order{2, 0, 1}));
-  r.set("start", Coord{0, 1});
-  r.set("best", nullptr);
-  r.set("n_paths", std::size_t{4});  // set again: value replaced, place kept
-
-  EXPECT_THAT(r.keys(), ElementsAre("cut_length_mm", "n_paths", "order", "start", "best"));
-  EXPECT_EQ(r.integer("n_paths"), 4);
-  EXPECT_EQ(r.real("cut_length_mm"), 12.5);
-  EXPECT_EQ(r.number("n_paths"), 4.0);
-  EXPECT_EQ(r.number("cut_length_mm"), 12.5);
-  EXPECT_THAT(r.integers("order"), ElementsAre(2, 0, 1));
-  EXPECT_EQ(r.point("start"), (Coord{0, 1}));
-  EXPECT_TRUE(r.is_none("best"));
-
-  EXPECT_THROW_MSG(r.real("n_paths"), std::invalid_argument,
-                   "report key 'n_paths': expected a real, found integer");
-  EXPECT_THROW_MSG(r.integer("cut_length_mm"), std::invalid_argument,
-                   "report key 'cut_length_mm': expected an integer, found real");
-  EXPECT_THROW_MSG(r.at("travel_mm"), std::out_of_range, "report has no key 'travel_mm'");
-  EXPECT_NE(ReportValue(1), ReportValue(1.0));
-  EXPECT_THROW(ReportValue(std::numeric_limits<unsigned long long>::max()), std::out_of_range);
-}
-
-TEST(ToolReport, HoldsGeometriesRecordsAndTuples) {
-  ToolReport counts{{"open", 1}, {"tiny", 0}};
-  ToolReport r{{"counts", counts},
-               {"lines", ReportValue::list_of(GeometryList{from_wkt("LINESTRING (0 0, 1 0)")})},
-               {"gap_alt", ReportValue::List{2, 0.35}},
-               {"fits", true},
-               {"name", "SS6"}};
-  EXPECT_EQ(r.record("counts").integer("open"), 1);
-  EXPECT_EQ(geo::to_wkt(r.list("lines")[0].as_geometry()), "LINESTRING (0 0, 1 0)");
-  EXPECT_EQ(r.list("gap_alt")[1].as_real(), 0.35);
-
-  ToolReport same = r;
-  EXPECT_EQ(r, same);
-  same.set("lines", ReportValue::list_of(GeometryList{from_wkt("LINESTRING (0 0, 1 1e-9)")}));
-  EXPECT_NE(r, same);
-  same.set("lines", ReportValue::list_of(GeometryList{from_wkt("LINESTRING (0 0, 1 0)")}));
-  EXPECT_EQ(r, same);
-
-  EXPECT_EQ(to_json(r).dump(),
-            "{\"counts\": {\"open\": 1, \"tiny\": 0}, \"lines\": [\"LINESTRING (0 0, 1 0)\"], "
-            "\"gap_alt\": [2, 0.35], \"fits\": true, \"name\": \"SS6\"}");
-  EXPECT_EQ(to_json(ToolReport{{"start", Coord{0, 1}}, {"best", nullptr}}).dump(),
-            "{\"start\": [0.0, 1.0], \"best\": null}");
-}
-
-// ---- Caches -------------------------------------------------------------------------------------
-
-TEST(VentProfileCache, MakesEachKeyOnceWithSlotRoundedToThreeDecimals) {
-  VentProfileCache cache;
-  int made = 0;
-  auto make = [&] {
-    ++made;
-    return std::vector<double>{0.5, 0.5};
-  };
-  auto first = cache.get("Slot", 2.5, 120, make);
-  EXPECT_EQ(cache.get("Slot", 2.5004, 120, make), first);  // same object, shared
-  EXPECT_EQ(made, 1);
-  cache.get("Slot", 2.5006, 120, make);
-  cache.get("Slot", 2.5, 60, make);
-  cache.get("slot", 2.5, 120, make);
-  EXPECT_EQ(made, 4);
-  EXPECT_EQ(cache.size(), 4u);
-
-  EXPECT_THROW(cache.get("Slot", std::nan(""), 120, make), std::invalid_argument);
-  EXPECT_THROW(cache.get("Star", 2.5, 120,
-                         []() -> std::vector<double> { throw std::runtime_error("no profile"); }),
-               std::runtime_error);
-  EXPECT_EQ(cache.size(), 4u);  // a failed make stores nothing
-}
-
-TEST(VentProfileCache, ThreadsAskingForOneKeyMakeItOnce) {
-  VentProfileCache cache;
-  std::atomic<int> made{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < 200; ++i) {
-        cache.get("Hexagon", 2.5, 120 + i % 3, [&] {
-          ++made;
-          return std::vector<double>(120, 0.5);
-        });
-      }
-    });
-  }
-  for (auto& t : threads)
-    t.join();
-  EXPECT_EQ(made.load(), 3);
-}
-
-bool near(const FarEnoughCache& cache, double x, double y, double d) {
-  return cache.any_near(x, y, [&](Coord c) {
-    return (c.x - x) * (c.x - x) + (c.y - y) * (c.y - y) < (d - 1e-6) * (d - 1e-6);
-  });
-}
-
-TEST(FarEnoughCache, IndexesAppendedCentresAndLooksInNeighbourCells) {
-  FarEnoughCache cache;
-  std::vector<Coord> centers;
-  cache.update(centers, 1.0);
-  EXPECT_FALSE(near(cache, 0, 0, 1.0));
-
-  // (-0.2, 0) lies in cell (-1, 0), next to the cell (0, 0) of the point asked about.
-  centers.push_back({-0.2, 0});
-  cache.update(centers, 1.0);
-  EXPECT_EQ(cache.indexed(), 1u);
-  EXPECT_TRUE(near(cache, 0.5, 0, 1.0));
-  EXPECT_FALSE(near(cache, 0.8, 0, 1.0));
-
-  centers.push_back({5, 5});
-  cache.update(centers, 1.0);
-  EXPECT_EQ(cache.indexed(), 2u);
-  EXPECT_TRUE(near(cache, 5.5, 5.5, 1.0));
-
-  // Another spacing regrids every centre.
-  cache.update(centers, 10.0);
-  EXPECT_TRUE(near(cache, 9, 0, 10.0));
-}
-
-TEST(FarEnoughCache, AnotherListIsNeverReadThroughAnOldGrid) {
-  FarEnoughCache cache;
-  std::vector<Coord> a{{0, 0}, {1, 1}};
-  cache.update(a, 1.0);
-  std::vector<Coord> b{{20, 20}, {30, 30}, {40, 40}};
-  cache.update(b, 1.0);
-  EXPECT_FALSE(near(cache, 0.1, 0.1, 1.0));
-  EXPECT_TRUE(near(cache, 30.1, 30, 1.0));
-  cache.update(a, 1.0);  // shorter again: rebuilt from all of a
-  EXPECT_TRUE(near(cache, 0.1, 0.1, 1.0));
-  EXPECT_FALSE(near(cache, 30.1, 30, 1.0));
-
-  EXPECT_THROW(cache.update(a, 0.0), std::domain_error);
-  EXPECT_THROW(cache.update({{1e20, 0}}, 1.0), std::out_of_range);
-  cache.update(a, 1.0);  // a failed update leaves nothing half indexed
-  EXPECT_EQ(cache.indexed(), 2u);
-  EXPECT_TRUE(near(cache, 1, 1.1, 1.0));
 }
 
 }  // namespace

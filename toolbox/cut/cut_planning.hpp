@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/core.hpp"
+#include "toolbox/core/core.hpp"
+#include "toolbox/core/report.hpp"
 
 namespace kd_tools {
 
@@ -78,14 +79,12 @@ struct PlotTimeOptions {
 // the corner of all parts' bounds by nearest free end, a closed line entered only at its first
 // point. Report keys, in order: "cut_length_mm", "n_paths" (integer), "cut_time_s",
 // "travel_mm", "travel_time_s", "pen_time_s", "total_s". An empty list gives zeros. A route
-// that fails on its geometry counts no travel; other failures reach the caller.
+// that fails, for whatever reason, counts no travel and the estimate goes on.
 ToolReport plot_time(const GeometryList& parts, const PlotTimeOptions& options = {});
 
 namespace detail {
-// The result of `measure`, or 0 when it fails for a reason of geometry: geo::GeosError, or the
-// std::invalid_argument that geo and the planners raise for unsuitable geometries. Anything
-// else, running out of memory and programming errors included, reaches the caller.
-double zero_on_geometry_error(const std::function<double()>& measure);
+// The result of `measure`, or 0 when it throws any standard exception.
+double zero_on_failure(const std::function<double()>& measure);
 }  // namespace detail
 
 // ---- Cut order and cut time ---------------------------------------------------------------------

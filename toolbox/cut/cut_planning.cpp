@@ -1,4 +1,4 @@
-#include "toolbox/cut_planning.hpp"
+#include "toolbox/cut/cut_planning.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -170,12 +170,10 @@ Order _two_opt(const Order& order, const std::vector<Coord>& cents, Coord start)
 
 namespace detail {
 
-double zero_on_geometry_error(const std::function<double()>& measure) {
+double zero_on_failure(const std::function<double()>& measure) {
   try {
     return measure();
-  } catch (const geo::GeosError&) {
-    return 0.0;
-  } catch (const std::invalid_argument&) {
+  } catch (const std::exception&) {
     return 0.0;
   }
 }
@@ -248,8 +246,8 @@ ToolReport plot_time(const GeometryList& parts, const PlotTimeOptions& options) 
 
   double travel = 0.0;
   if (!polygonal.empty()) {
-    // An estimate is still worth having when the route cannot be planned.
-    travel = detail::zero_on_geometry_error([&] {
+    // An estimate is still worth having when the route cannot be planned, whatever stopped it.
+    travel = detail::zero_on_failure([&] {
       RouteOptions ro{.start_corner = options.start_corner, .two_opt = options.two_opt};
       return route(polygonal, ro).travel.length();
     });

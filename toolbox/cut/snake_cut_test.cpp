@@ -1,17 +1,17 @@
-#include "toolbox/snake_cut.hpp"
+#include "toolbox/cut/snake_cut.hpp"
 
 #include <cmath>
 #include <numbers>
 
 #include "common/test_support.hpp"
-#include "toolbox/test_paths.hpp"
+#include "toolbox/core/test_paths.hpp"
 
 namespace kd_tools {
 namespace {
 
 using geo::from_wkt;
-using ::testing::ElementsAre;
 using test::expect_path;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A regular n-gon of circumradius r about (0, 0), its first vertex at `phase` degrees.

@@ -1,4 +1,4 @@
-#include "toolbox/snake_cut.hpp"
+#include "toolbox/cut/snake_cut.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/numbers.hpp"
+#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
 

@@ -1,0 +1,161 @@
+#include "toolbox/core/core.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "common/numbers.hpp"
+
+namespace kd_tools {
+
+using geo::Kind;
+
+// ---- Checked numbers --------------------------------------------------------------------------
+
+namespace {
+
+// `whole` is x already made integral (floor, trunc, ...).
+long long fit_integer(double whole, double x) {
+  if (std::isnan(x)) throw std::domain_error("cannot convert float NaN to integer");
+  if (std::isinf(x)) throw std::domain_error("cannot convert float infinity to integer");
+  // 2^63 is exact as a double; every double below it and at or above -2^63 fits.
+  if (whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+    throw std::out_of_range("integer does not fit: " + common::repr_float(x));
+  return static_cast<long long>(whole);
+}
+
+}  // namespace
+
+double checked_div(double x, double y) {
+  if (y == 0.0) throw std::domain_error("division by zero");
+  return x / y;
+}
+
+long long round_int(double x) {
+  return common::round_to_int(x);
+}
+long long trunc_int(double x) {
+  return fit_integer(std::trunc(x), x);
+}
+long long floor_int(double x) {
+  return fit_integer(std::floor(x), x);
+}
+long long ceil_count(double x) {
+  // The allowance keeps a count that is whole but for the last bits of a division from
+  // gaining one.
+  return fit_integer(std::ceil(x - 1e-9), x);
+}
+
+void check_items(long long n, std::string_view what) {
+  if (n > MAX_ITEMS)
+    throw std::invalid_argument(std::string(what) + ": " + std::to_string(n) +
+                                " entries is more than " + std::to_string(MAX_ITEMS));
+}
+
+// ---- Collectors -------------------------------------------------------------------------------
+
+namespace {
+
+enum class Collect { rings, lines, polys };
+
+// One walk for the three collectors: which kinds are taken and which are opened up differ.
+void collect(const Geometry& g, Collect what, GeometryList& out) {
+  if (g.is_null() || g.is_empty()) return;
+  auto members = [&] {
+    for (const Geometry& m : g.members())
+      collect(m, what, out);
+  };
+  switch (g.kind()) {
+    case Kind::polygon:
+      if (what == Collect::polys) {
+        out.push_back(g);
+      } else if (what == Collect::rings) {
+        out.push_back(g.exterior_ring());
+        for (Geometry& hole : g.interior_rings())
+          out.push_back(std::move(hole));
+      }
+      return;
+    case Kind::multi_polygon:
+      if (what != Collect::lines) members();
+      return;
+    case Kind::geometry_collection:
+      members();
+      return;
+    case Kind::multi_line_string:
+      if (what == Collect::lines) members();
+      return;
+    case Kind::line_string:
+      if (what == Collect::lines) out.push_back(g);
+      return;
+    default:  // points and bare rings
+      return;
+  }
+}
+
+GeometryList collected(const Geometry& g, Collect what) {
+  GeometryList out;
+  collect(g, what, out);
+  return out;
+}
+
+}  // namespace
+
+GeometryList _rings(const Geometry& g) {
+  return collected(g, Collect::rings);
+}
+GeometryList _as_lines(const Geometry& geom) {
+  return collected(geom, Collect::lines);
+}
+GeometryList _as_polys(const Geometry& g) {
+  return collected(g, Collect::polys);
+}
+
+// ---- Measures -----------------------------------------------------------------------------------
+
+Bounds _overall_bounds(const GeometryList& parts) {
+  bool any = false;
+  Bounds all;
+  for (const Geometry& g : parts) {
+    if (g.is_null() || g.is_empty()) continue;
+    Bounds b = g.bounds();
+    if (!any) {
+      all = b;
+      any = true;
+      continue;
+    }
+    all.x0 = std::min(all.x0, b.x0);
+    all.y0 = std::min(all.y0, b.y0);
+    all.x1 = std::max(all.x1, b.x1);
+    all.y1 = std::max(all.y1, b.y1);
+  }
+  if (!any) throw std::invalid_argument("overall bounds of a list without geometries");
+  return all;
+}
+
+double _dist(Coord a, Coord b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+double _turn_deg(Coord a, Coord b, Coord c) {
+  double first = std::atan2(b.y - a.y, b.x - a.x);
+  double second = std::atan2(c.y - b.y, c.x - b.x);
+  double t = std::abs((second - first) * (180.0 / std::numbers::pi));
+  return t > 180.0 ? 360.0 - t : t;
+}
+
+Coord corner_point(const Bounds& b, std::string_view start_corner) {
+  if (start_corner == "left-top") return {b.x0, b.y1};
+  if (start_corner == "right-top") return {b.x1, b.y1};
+  if (start_corner == "right-bottom") return {b.x1, b.y0};
+  return {b.x0, b.y0};
+}
+
+geo::Join join_style(std::string_view name, geo::Join fallback) {
+  for (const JoinName& entry : detail::JOIN)
+    if (entry.name == name) return entry.code;
+  return fallback;
+}
+
+}  // namespace kd_tools

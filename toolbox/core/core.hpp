@@ -1,0 +1,190 @@
+#pragma once
+
+// kd_tools: the geometry toolbox. House rules for every tool of every area; a new tool
+// follows them unless its own header says otherwise.
+//
+// Where things live. This folder is the core that every area links: this header (the shared
+// types, checked numbers, collectors and measures), report.hpp (ToolReport), tables.hpp (the
+// vocabulary tables and constants) and arrays.hpp (dense arrays and their generator). Each
+// area is a folder and a static library of its own beside it (cut, contours, layout,
+// estimate, fabrication, decoration, perforation), split into files by group of tools, one
+// header per file that states each tool's contract. Include only the headers a file uses.
+//
+// Units. Lengths in mm, areas in mm², angles in degrees counter-clockwise with y up, times in
+// seconds, speeds in mm/s. Measured values are handed back unrounded.
+//
+// Inputs. A tool takes its first input by const reference, most often a geo::GeometryList
+// `parts` in document order (reported part indices count from 0 in that order), and never
+// changes it. Geometry values are immutable and shared: a tool may hand back the very rings
+// and members it was given. Rings are used with the direction and first point they are
+// stored with.
+//
+// Absent entries. A null geo::Geometry (default-constructed, is_null()) is an absent entry.
+// Collectors read it as nothing; a tool that answers per input geometry keeps one entry per
+// input and puts a null one where that geometry gave nothing, so callers can index the
+// answer like the input.
+//
+// Optional arguments. Required arguments are plain parameters. A public tool with optional
+// arguments takes them all in one struct named after it, `<Tool>Options`, as its last
+// parameter with `= {}`; the fields carry the argument names and defaults, and callers fill
+// them with designated initialisers: bridge(parts, {.bridge_len = 2.0, .distance = 150.0}).
+// A default taken from a table is written as that constant (AF_GAP_TOL, RH_SIZES). Internal
+// routines (leading underscore) use ordinary default arguments. An argument that may be left
+// out altogether is a std::optional; an optional list or Bounds counts as passed only when
+// given() says so (present, and for a list not empty).
+//
+// Results. New values only. A fixed pair or triple is a small named struct (Route). Measuring
+// and planning tools answer with a ToolReport: keys in the tool's fixed order, a unit suffix
+// on keys of physical quantities ("_mm", "_mm2", "_m", "_m2", "_cm3", "_g", "_s"), counts
+// and indices stored as integers and measures as reals, never one for the other.
+//
+// Modes. Mode, style, shape and corner names are texts compared exactly, letter case
+// included; an unknown text takes the tool's default branch and is never an error. Join
+// names go through join_style.
+//
+// Numbers. User numbers become integers only through round_int (halves to even), trunc_int
+// (toward zero), floor_int or ceil_count (a count rounded up: the smallest whole number not
+// below the value minus 1e-9), and a division whose divisor may be zero goes through
+// checked_div, so nothing turns silently into an infinity or an undefined conversion. A count
+// taken from user numbers that would make more than MAX_ITEMS entries (holes, copies,
+// samples, grid cells) is refused through check_items before anything is built.
+//
+// Randomness. A tool with a random element takes `seed` (default 1) and makes its own
+// common::Random from it inside the call. A tool that also draws whole arrays of numbers makes
+// its second, independent generator with array_random(seed) (arrays.hpp). No static or shared
+// generator, so equal arguments give equal results on any thread.
+//
+// Dense arrays. Candidate points and their values are plain std::vector<double> (Array in
+// arrays.hpp), worked on by the few operations there and by ordinary loops, not Eigen arrays:
+// the tools need element-wise steps and selections over one array at a time, which loops say
+// as plainly, and Eigen's headers would slow every area's build for no gain in speed.
+//
+// Failures are exceptions of standard types:
+//   std::invalid_argument  an argument value a tool refuses, an empty list where a least
+//                          value is needed, a count above MAX_ITEMS;
+//   std::out_of_range      an index or report key that is not there, a number too large to
+//                          become an integer;
+//   std::domain_error      division by zero, NaN or infinity where an integer is needed;
+//   geo::GeosError         a failure inside GEOS, passed on unchanged (geo raises
+//                          std::invalid_argument itself for null or unsuitable geometries).
+// A guard that lets a tool go on without a failed geometry step catches geo::GeosError (and
+// geo's std::invalid_argument where the tool's contract says so), never everything.
+//
+// State and threads. The tables are compile-time constants. Two pieces of state outlive a
+// call: the vent hole profiles (perforation/vent_profiles.hpp, one cache per process behind a
+// mutex) and the stone spacing index (decoration/stone_spacing.hpp), which owns the centres
+// it indexes and belongs to the caller that fills it. The toolbox starts no threads; tools
+// may run at the same time on different arguments.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "geometry/geometry.hpp"
+
+namespace kd_tools {
+
+// ---- Shared types -----------------------------------------------------------------------------
+
+using geo::AffineMatrix;  // (a, b, d, e, xoff, yoff), the order GEOS uses
+using geo::Bounds;        // (x0, y0, x1, y1)
+using geo::Geometry;
+using geo::GeometryList;
+using Coord = geo::Point;                // a coordinate pair (x, y)
+using Order = std::vector<std::size_t>;  // a visiting order: indices into `parts`
+
+// Where a text goes, for the caller to draw: `anchor` names the side of the text that sits at
+// (x, y): "c", "l", "r", "t" or "b". The value is a running number (integer) or a length
+// (real); the caller formats it.
+struct TextSpot {
+  std::variant<long long, double> value;
+  double x = 0.0;
+  double y = 0.0;
+  std::string anchor = "c";
+  std::optional<double> angle;  // 0 or 90 when given
+};
+
+// Whether an optional argument counts as passed: present, and not empty when it is a list or
+// a text. A Bounds that is present always counts.
+template <class T>
+bool given(const std::optional<T>& value) {
+  if (!value) return false;
+  if constexpr (requires { value->empty(); })
+    return !value->empty();
+  else
+    return true;
+}
+
+// ---- Checked numbers --------------------------------------------------------------------------
+
+// x / y; a zero divisor throws std::domain_error("division by zero").
+double checked_div(double x, double y);
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+long long round_int(double x);
+// Integer part, truncated toward zero (-2.7 -> -2).
+long long trunc_int(double x);
+// Largest integer not above x (-0.5 -> -1).
+long long floor_int(double x);
+// A count rounded up: the smallest integer not below x - 1e-9, so 3.0000000001 gives 3 and
+// 3.01 gives 4.
+long long ceil_count(double x);
+// The four above throw std::domain_error for NaN and infinities and std::out_of_range when
+// the integer does not fit a long long.
+
+// The most entries a tool makes from user numbers in one call.
+inline constexpr long long MAX_ITEMS = 1'000'000;
+
+// Throws std::invalid_argument naming `what` when n is above MAX_ITEMS; call it with the
+// count before building the entries.
+void check_items(long long n, std::string_view what);
+
+// ---- Shared routines --------------------------------------------------------------------------
+
+// Every ring of every polygon inside g: a polygon's exterior then its holes in stored order,
+// the members of multi-polygons and collections in turn (depth first). Lines, bare rings,
+// points, empty and null geometries give nothing.
+GeometryList _rings(const Geometry& g);
+// Every line string inside geom, members of multi-lines and collections in turn. Polygon
+// rings and bare LinearRings are not lines here.
+GeometryList _as_lines(const Geometry& geom);
+// Every polygon inside g, members of multi-polygons and collections in turn.
+GeometryList _as_polys(const Geometry& g);
+
+// Bounds of all geometries of the list together. Entries without bounds (empty or null) are
+// passed over; when none is left the list counts as empty and std::invalid_argument is
+// thrown, as there is no least value of nothing.
+Bounds _overall_bounds(const GeometryList& parts);
+
+// Euclidean distance, without overflow in between.
+double _dist(Coord a, Coord b);
+
+// Unsigned change of direction at b on the way a -> b -> c, in [0, 180]: 0 straight on, 90 a
+// right angle to either side, 180 a reversal. A leg of zero length points along +x.
+double _turn_deg(Coord a, Coord b, Coord c);
+
+// The corner of `b` a cut planner starts from: "left-bottom" (x0, y0), "left-top" (x0, y1),
+// "right-top" (x1, y1), "right-bottom" (x1, y0); any other text gives (x0, y0).
+Coord corner_point(const Bounds& b, std::string_view start_corner);
+
+// ---- Join names -------------------------------------------------------------------------------
+
+struct JoinName {
+  std::string_view name;
+  geo::Join code;
+};
+namespace detail {
+// Join names of the offsetting tools; exactly these three, compared exactly.
+inline constexpr std::array<JoinName, 3> JOIN{{
+    {"round", geo::Join::round},
+    {"mitre", geo::Join::mitre},
+    {"bevel", geo::Join::bevel},
+}};
+}  // namespace detail
+// The join of a name in JOIN, or `fallback` for any other text ("Round" included).
+geo::Join join_style(std::string_view name, geo::Join fallback);
+
+}  // namespace kd_tools
