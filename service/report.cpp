@@ -86,8 +86,8 @@ ProblemReport build_report(std::string_view version, std::string_view text, std:
 
   report.machine = machine_id();
   report.version = std::string(version);
-  report.email = common::utf8_truncate(common::strip(email), 200);
-  report.text = std::string(common::strip(text));
+  report.email = common::utf8_truncate(common::strip_unicode(email), 200);
+  report.text = std::string(common::strip_unicode(text));
   if (!notes.empty()) {
     report.text += "\n\n";
     for (std::size_t i = 0; i < notes.size(); ++i) report.text += (i ? "\n" : "") + notes[i];

@@ -102,6 +102,15 @@ TEST_F(ReportTest, EmailIsStrippedAndCutTo200Characters) {
   EXPECT_EQ(build_report("1", "x", "   ").email, "");
 }
 
+// Text pasted from a mail or a web page brings no-break and other Unicode spaces along.
+TEST_F(ReportTest, UnicodeSpacesAroundDescriptionAndEmailAreStripped) {
+  ProblemReport r = build_report("1", "\u00a0\u2003It\u00a0crashes.\u3000\n",
+                                 "\u00a0\u202fme@example.org\u2009");
+  EXPECT_EQ(r.text, "It\u00a0crashes.");
+  EXPECT_EQ(r.email, "me@example.org");
+  EXPECT_EQ(build_report("1", "x", "\u00a0\u3000").email, "");
+}
+
 TEST(Base64, EncodesAsPublished) {
   struct Case {
     std::string bytes;
