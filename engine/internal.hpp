@@ -16,9 +16,10 @@ inline int add_secs(int per) {
   return per / 3 > 2 ? per / 3 : 2;
 }
 
-// Number of pieces in `counts`.
-inline int pieces(const Counts& counts) {
-  int n = 0;
+// Number of pieces in `counts`, in 64 bits: quantities are typed by people and may each be
+// as large as an int holds.
+inline long long pieces(const Counts& counts) {
+  long long n = 0;
   for (const auto& [i, k] : counts)
     n += k;
   return n;

@@ -35,6 +35,11 @@ struct Solved {
   double length = 0.0;  // strip length used
 };
 
+// Most pieces one run lays out. The optimizer and the sheet strategies hold every piece in
+// memory, so a mistyped quantity (10^8 pieces) ends the run with an error instead of exhausting
+// the machine.
+inline constexpr long long MAX_PIECES = 1000000;
+
 // The strip-packing optimizer as the engine calls it. Tests put a scripted one in its place.
 using Solver = std::function<optimizer::StripPackingSolution(
     const optimizer::StripPackingInstance&, const optimizer::StripPackingConfig&, std::stop_token)>;
@@ -85,6 +90,7 @@ class Nester {
   // whole search time, on sheets one sheet after another, then tries to empty the last sheet.
   // The search time is a budget for the layout, not a limit on the run. A stop request ends
   // the run after the pass it interrupts; the pieces not laid out by then are left unplaced.
+  // More than MAX_PIECES pieces to lay out throw std::runtime_error before any work.
   Result run() const;
 
   // Pieces per part index on `pl`, keys in order of first appearance.

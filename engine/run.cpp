@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +55,7 @@ std::vector<PlacementList> Nester::sheets_loop(Counts& left, Counts& unplaced,
   while (!left.empty() && guard < MAX_PASSES && !stopped()) {
     ++guard;
     const bool late = now() > t_end;
-    progress(common::strprintf("Sheet %d: nesting %d parts…", static_cast<int>(raw.size()) + 1,
+    progress(common::strprintf("Sheet %d: nesting %lld parts…", static_cast<int>(raw.size()) + 1,
                                detail::pieces(left)));
 
     // An earlier dense sheet costs no optimizer time.
@@ -128,6 +129,10 @@ Result Nester::run() const {
     counts[i] = part.qty;
   }
   if (counts.empty()) return res;
+  const long long total = detail::pieces(counts);
+  if (total > MAX_PIECES)
+    throw std::runtime_error(common::strprintf(
+        "Too many pieces to nest: %lld (at most %lld in one run)", total, MAX_PIECES));
 
   if (S.sheet_length > 0.0 && L <= 0.0) {
     detail::add_pieces(res.unplaced, counts);
@@ -136,7 +141,7 @@ Result Nester::run() const {
   }
 
   if (L <= 0.0) {
-    progress(common::strprintf("Nesting %d parts on the roll…", detail::pieces(counts)));
+    progress(common::strprintf("Nesting %lld parts on the roll…", total));
     Solved solved = _solve(counts, std::max(3, S.seconds));
     // The optimizer may leave pieces out; they must show as unplaced, not vanish.
     Counts placed = _counts(solved.placements);

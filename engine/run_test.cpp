@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stop_token>
 
 #include "common/test_support.hpp"
@@ -255,6 +256,20 @@ TEST_F(Run, AStopRequestEndsTheRunAfterThePassItInterrupts) {
   EXPECT_EQ(pieces_per_sheet(res), std::vector<int>{8});
   EXPECT_EQ(res.unplaced, (Counts{{0, 2}}));
   EXPECT_EQ(res.notes, Texts{"Some parts could not be placed on a sheet"});
+}
+
+TEST_F(Run, MoreThanAMillionPiecesEndTheRunBeforeAnyWork) {
+  // Two quantities of the largest int: their sum needs 64 bits.
+  const int most = std::numeric_limits<int>::max();
+  EXPECT_THROW_MSG(run({square(most), square(most)}), std::runtime_error,
+                   "Too many pieces to nest: 4294967294 (at most 1000000 in one run)");
+  EXPECT_THROW_MSG(run({square(600000), square(400001)}), std::runtime_error,
+                   "Too many pieces to nest: 1000001 (at most 1000000 in one run)");
+  EXPECT_TRUE(fake.calls().empty());
+  EXPECT_TRUE(seen.empty());
+  // Pieces of a part that fits no sheet are never laid out, so they do not count.
+  Result res = run({square(most)}, {.sheet_length = 110, .sheet_width = 24, .margin = 5});
+  EXPECT_EQ(res.unplaced, (Counts{{0, most}}));
 }
 
 TEST_F(Run, AnEngineFailureEndsTheRun) {

@@ -43,7 +43,7 @@ Summary summary(const twk_core::Result& result, const std::vector<twk_core::Part
   int pieces = 0;
   for (const auto& [part, n] : placed)
     pieces += n;
-  int wanted = 0;
+  long long wanted = 0;  // each quantity may be as large as an int holds
   for (const twk_core::Part& p : parts)
     wanted += p.qty;
   double roll_used = 0.0;
@@ -58,7 +58,7 @@ Summary summary(const twk_core::Result& result, const std::vector<twk_core::Part
                            : strprintf("%d", static_cast<int>(result.sheets.size()))},
       {"Material used", strprintf("%.1f %%", result.usage() * 100)},
       {"Gap / margin", strprintf("%.1f / %.1f mm", s.gap, s.margin)},
-      {"Parts placed", strprintf("%d of %d", pieces, wanted)},
+      {"Parts placed", strprintf("%d of %lld", pieces, wanted)},
       {"Cut length", strprintf("%.2f m", result.cut_length() / 1000)},
       {"Pierces", strprintf("%d", result.pierces())},
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace twk_export {
 namespace {
 
@@ -77,6 +79,12 @@ TEST(Summary, UsageAsPercentWithOneDecimal) {
   Summary s = summary(r, {{"half", geo::box(0, 0, 1500, 1500)}});
   EXPECT_EQ(s.info[2], (InfoLine{"Material used", "50.0 %"}));
   EXPECT_EQ(s.info.size(), 7u);  // nothing left beyond the used length and the gap
+}
+
+TEST(Summary, PiecesWantedAddUpBeyondAnInt) {
+  const int most = std::numeric_limits<int>::max();
+  std::vector<Part> parts{{"a", geo::box(0, 0, 10, 10), most}, {"b", geo::box(0, 0, 10, 10), most}};
+  EXPECT_EQ(summary(Result{}, parts).info[4], (InfoLine{"Parts placed", "0 of 4294967294"}));
 }
 
 TEST(Summary, SizesRoundHalfToEven) {
