@@ -20,20 +20,24 @@ double dist2(const geo::Point& a, const geo::Point& b) {
   return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
+// A step that finds no distance below infinity (a degenerate part whose point is not a number
+// or lies out of reach) takes the lowest free index, so the order stays a permutation.
 std::vector<int> nearest_neighbour(geo::Point current, const geo::Coords& pts) {
   std::vector<int> order;
   std::vector<bool> taken(pts.size(), false);
   for (std::size_t step = 0; step < pts.size(); ++step) {
-    int best = -1;
+    std::size_t best = pts.size();
     double best_d = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < pts.size(); ++k) {
       if (taken[k]) continue;
       double d = dist2(current, pts[k]);
-      if (d < best_d) best_d = d, best = static_cast<int>(k);  // strict: the lower index wins ties
+      if (d < best_d) best_d = d, best = k;  // strict: the lower index wins ties
     }
-    taken[static_cast<std::size_t>(best)] = true;
-    order.push_back(best);
-    current = pts[static_cast<std::size_t>(best)];
+    if (best == pts.size())
+      best = static_cast<std::size_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
+    taken[best] = true;
+    order.push_back(static_cast<int>(best));
+    current = pts[best];
   }
   return order;
 }

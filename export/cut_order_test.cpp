@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace twk_export {
 namespace {
 
@@ -48,6 +50,18 @@ TEST(CutOrder, RingShapedPartCountsByAPointInItsMaterial) {
                                      {{{-30, -40}, {40, -40}, {40, 40}, {-30, 40}}});
   geo::Geometry small = geo::box(2, -50, 4, -48);
   EXPECT_EQ(cut_order({frame, small}), (std::vector<int>{0, 1}));
+}
+
+TEST(CutOrder, PartsWithoutAUsablePointStillGetAPlace) {
+  // A degenerate part far out: its inner point lies at infinity or is not a number, so no
+  // distance to it compares; it is cut when the lowest free index comes up.
+  geo::Geometry far = geo::box(1.2e308, 0, 1.7e308, 10);
+  geo::Point p = geo::point_on_surface(far).xy();
+  ASSERT_FALSE(std::isfinite(p.x)) << p.x;
+  EXPECT_EQ(cut_order({far, geo::box(0, 0, 10, 10), geo::box(20, 0, 30, 10)}),
+            (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(cut_order({geo::box(0, 0, 10, 10), far, far}), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(cut_order({far, far}, 0.0), (std::vector<int>{0, 1}));
 }
 
 }  // namespace
