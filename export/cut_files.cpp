@@ -31,14 +31,36 @@ twk_arcs::Vertices straight(const geo::Coords& points) {
   return out;
 }
 
+// Drops each vertex that repeats the one before it (and, in a closed list, a last vertex that
+// repeats the first): machine controllers refuse the zero-length segment between them. A tab
+// stroke's interpolated end can land on the vertex before it, and a valid ring may repeat a
+// corner. The segment leaving a run of equal vertices keeps the bulge of the run's last one.
+void drop_repeats(twk_arcs::Vertices& verts, bool closed) {
+  twk_arcs::Vertices kept;
+  kept.reserve(verts.size());
+  for (const twk_arcs::Vertex& v : verts) {
+    if (!kept.empty() && kept.back().x == v.x && kept.back().y == v.y)
+      kept.back().bulge = v.bulge;
+    else
+      kept.push_back(v);
+  }
+  if (closed && kept.size() > 1 && kept.back().x == kept.front().x &&
+      kept.back().y == kept.front().y)
+    kept.pop_back();
+  verts = std::move(kept);
+}
+
 // The contours of one part as entities, holes first.
 std::vector<twk_arcs::Shape> part_entities(const geo::Geometry& g, const std::optional<Tabs>& tabs,
                                            bool arcs) {
   std::vector<twk_arcs::Shape> shapes;
   if (tabs) {
-    for (const geo::Coords& stroke : _tab_strokes(g, tabs->length, tabs->spacing))
-      if (stroke.size() >= 2)
-        shapes.push_back({"open", {}, arcs ? twk_arcs::fit_open(stroke) : straight(stroke)});
+    for (const geo::Coords& stroke : _tab_strokes(g, tabs->length, tabs->spacing)) {
+      if (stroke.size() < 2) continue;
+      twk_arcs::Shape s{"open", {}, arcs ? twk_arcs::fit_open(stroke) : straight(stroke)};
+      drop_repeats(s.vertices, false);
+      if (s.vertices.size() >= 2) shapes.push_back(std::move(s));
+    }
     return shapes;
   }
   for (geo::Coords ring : _rings_holes_first(g)) {
@@ -48,6 +70,7 @@ std::vector<twk_arcs::Shape> part_entities(const geo::Geometry& g, const std::op
       ring.pop_back();
       shapes.push_back({"poly", {}, straight(ring)});
     }
+    drop_repeats(shapes.back().vertices, true);
   }
   return shapes;
 }

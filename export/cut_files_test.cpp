@@ -202,6 +202,57 @@ TEST(TabStrokes, HolesFirstAndNoContourLost) {
   EXPECT_EQ(whole[0], square.exterior_ring().coords());
 }
 
+// The vertices of every polyline in the written file, model space and blocks alike.
+std::vector<std::pair<bool, geo::Coords>> written_polylines(const std::filesystem::path& path) {
+  dxf::Document doc = dxf::read_file(path);
+  std::vector<dxf::Entity> all = doc.modelspace();
+  for (const std::string& name : doc.block_names())
+    for (const dxf::Entity& e : doc.block(name))
+      all.push_back(e);
+  std::vector<std::pair<bool, geo::Coords>> out;
+  for (const dxf::Entity& e : all) {
+    if (e.type() != "LWPOLYLINE") continue;
+    geo::Coords c;
+    for (const dxf::Tag& t : e.tags()) {
+      if (t.code == 10)
+        c.push_back({t.number, 0});
+      else if (t.code == 20)
+        c.back().y = t.number;
+    }
+    out.emplace_back((e.integer(70, 0) & 1) != 0, c);
+  }
+  return out;
+}
+
+// Controllers refuse zero-length segments, which tab strokes on round outlines used to end with.
+TEST(WriteDxf, NoPolylineRepeatsAVertex) {
+  common::TempDir dir;
+  geo::GeometryList parts;
+  for (int k = 0; k < 40; ++k)
+    parts.push_back(disc(100 + 150 * (k % 10), 100 + 150 * (k / 10), 20 + 1.37 * k, 24 + 5 * k));
+  parts.push_back(plate(0, 700));
+  // A ring that repeats a corner, as a valid polygon may.
+  parts.push_back(geo::polygon({{300, 700}, {400, 700}, {400, 700}, {400, 800}, {300, 800}}));
+  int strokes = 0;
+  for (bool arcs : {false, true})
+    for (std::optional<Tabs> tabs : {std::optional<Tabs>{}, std::optional<Tabs>{{2, 30}},
+                                     std::optional<Tabs>{{1.5, 47.3}}, std::optional<Tabs>{{3, 111}}}) {
+      std::filesystem::path path = write_dxf(result_of({parts}), dir.path(), "t", tabs, true, arcs)[0];
+      for (const auto& [closed, c] : written_polylines(path)) {
+        ++strokes;
+        ASSERT_GE(c.size(), 2u);
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+          ASSERT_NE(c[i], c[i + 1]) << "vertex " << i << (arcs ? " with arcs" : "")
+                                    << (tabs ? " with tabs" : "");
+        }
+        if (closed) {
+          ASSERT_NE(c.front(), c.back());
+        }
+      }
+    }
+  EXPECT_GT(strokes, 1000);
+}
+
 // Every ring written comes back from the import as the same shape, within the flattening
 // tolerance, in the same order (holes first, parts in placement order).
 TEST(WriteDxf, ReadsBackIntoTheSameRings) {
