@@ -148,9 +148,10 @@ RasterRecord rasterize(const Part& contours, double step, int grow) {
   if (!any) throw std::invalid_argument("a part without points cannot be rasterized");
   double cols = (maxx - minx) / step + 1.0;
   double rows_box = (maxy - miny) / step + 1.0;
+  // %g: six digits say enough, where a whole-number format would print hundreds of them.
   if (!(cols * rows_box <= MAX_BOX_CELLS))
     throw std::runtime_error(common::strprintf(
-        "a part of %.0f x %.0f mm is too large for %g mm cells", maxx - minx, maxy - miny, step));
+        "a part of %g x %g mm is too large for %g mm cells", maxx - minx, maxy - miny, step));
 
   std::vector<Edge> edges;
   for (const Contour& c : contours)

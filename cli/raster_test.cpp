@@ -94,8 +94,12 @@ TEST(Rasterize, ARepeatedClosingPointChangesNothing) {
 TEST(Rasterize, RefusesAPartWithoutPointsOrTooLargeForItsCells) {
   EXPECT_THROW(rasterize({}, 4, 1), std::invalid_argument);
   EXPECT_THROW(rasterize({{}}, 4, 1), std::invalid_argument);
-  EXPECT_THROW(rasterize(square(0, 0, 1e9), 4, 1), std::runtime_error);
-  EXPECT_THROW(rasterize(square(0, 0, 1e300), 4, 1), std::runtime_error);
+  EXPECT_THROW_MSG(rasterize(square(0, 0, 123456789), 4, 1), std::runtime_error,
+                   "a part of 1.23457e+08 x 1.23457e+08 mm is too large for 4 mm cells");
+  EXPECT_THROW_MSG(rasterize(square(0, 0, 1e308), 4, 1), std::runtime_error,
+                   "a part of 1e+308 x 1e+308 mm is too large for 4 mm cells");
+  EXPECT_THROW_MSG(rasterize(square(-1e308, 0, 1.5e308), 0.5, 1), std::runtime_error,
+                   "a part of 1.5e+308 x 1.5e+308 mm is too large for 0.5 mm cells");
 }
 
 // The cells, as squares, must cover the part whatever its shape and angle: otherwise two parts
