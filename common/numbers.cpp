@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -76,10 +77,14 @@ std::optional<std::string> clean_float_text(std::string_view text, long long& ma
     read_sign(text, pos, exponent);
     if (read_digits(text, pos, exponent) == 0) return std::nullopt;
     out += exponent;
+    // Any exponent beyond a million decides overflow or underflow alike; held to that, the sum
+    // below cannot overflow however long the exponent is.
+    constexpr long long EXP_LIMIT = 1'000'000;
     long long exp_value = 0;
     auto [end, ec] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), exp_value);
-    if (ec == std::errc::result_out_of_range) exp_value = exponent[0] == '-' ? -1000000 : 1000000;
-    magnitude += exp_value;
+    if (ec == std::errc::result_out_of_range)
+      exp_value = exponent[0] == '-' ? -EXP_LIMIT : EXP_LIMIT;
+    magnitude += std::clamp(exp_value, -EXP_LIMIT, EXP_LIMIT);
   }
   if (pos != text.size()) return std::nullopt;
   return out;

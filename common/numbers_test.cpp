@@ -43,6 +43,8 @@ TEST(parse_float, accepts_what_a_strict_reader_accepts) {
       {"0.1", 0.1},
       {"1.7976931348623157e308", 1.7976931348623157e308},
       {"0e99999999999999999999", 0.0},
+      {"5e-9223372036854775808", 0.0},  // exponents at the ends of a 64-bit integer
+      {"0.05e-9223372036854775808", 0.0},
   };
   for (const auto& c : cases) {
     auto value = try_parse_float(c.text);
@@ -57,7 +59,8 @@ TEST(parse_float, refuses_junk_and_non_finite_values) {
   const char* cases[] = {
       "", " ", ".", "e5", "1 2", "12abc", "1,5", "1.2.3", "0x10",   // not a number
       "nan", "NaN", "inf", "-inf", "infinity", "1e400", "-1e400",  // not finite
-      "1e99999999999999999999",
+      "1e99999999999999999999", "5e9223372036854775807", "-5e9223372036854775807",
+      "123.4e9223372036854775806",
       "1e", "1e+", "1.5e", "-.e1", "+-1", "--1",                    // broken sign or exponent
       "1__0", "_1", "1_", "1_.5", "1._5", "1e_10", "1_e5", "+_1",   // misplaced underscores
   };

@@ -1,11 +1,13 @@
 // Entities turned into paths. Planar entities are built in their object coordinate system
 // (OCS) and mapped into the world with it and with the transform of the references around them.
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
 #include "dxf/nurbs.hpp"
 #include "dxf/path.hpp"
+#include "dxf/records.hpp"
 
 namespace dxf {
 
@@ -54,12 +56,22 @@ void line_to_if_new(SubPath& p, Vec3 q) {
   if (!(q == p.end())) p.line_to(q);
 }
 
+// False when a bulge is too small to bend its segment by a representable amount: its sagitta,
+// |bulge| · chord / 2, is below the rounding of the chord's own length, or the arc's midpoint,
+// that far off the chord's midpoint, would round to the chord's midpoint itself.
+bool bends(Vec3 a, Vec3 b, double chord, double bulge) {
+  if (std::abs(bulge) < std::numeric_limits<double>::epsilon()) return false;
+  double sagitta = std::abs(bulge) * chord / 2;
+  double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+  return mx - (b.y - a.y) / chord * sagitta != mx || my + (b.x - a.x) / chord * sagitta != my;
+}
+
 // A polyline segment from a to b; a non-zero bulge is the tangent of a quarter of the arc's
 // included angle, positive counter-clockwise.
 void add_bulge(SubPath& p, Vec3 a, Vec3 b, double bulge) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double chord = std::hypot(dx, dy);
-  if (bulge == 0.0 || chord == 0.0) {
+  if (bulge == 0.0 || chord == 0.0 || !bends(a, b, chord, bulge)) {
     p.line_to(b);
     return;
   }
@@ -198,10 +210,10 @@ SplineData spline_data(const Entity& e) {
     if (t.code == 100 && t.value == "AcDbHelix") break;
     switch (t.code) {
       case 70:
-        s.flags = static_cast<int>(t.number);
+        s.flags = detail::to_int(t.number);
         break;
       case 71:
-        s.degree = static_cast<int>(t.number);
+        s.degree = detail::to_int(t.number);
         break;
       case 40:
         s.knots.push_back(t.number);
@@ -283,7 +295,7 @@ class Boundaries {
   double num(int code) { return next(code).number; }
   int count(int code) {
     double n = num(code);
-    if (n < 0 || n > 1e7) fail(e_, "boundary data is damaged");
+    if (!(n >= 0 && n <= 1e7)) fail(e_, "boundary data is damaged");
     return static_cast<int>(n);
   }
   Vec3 xy(int code, double z) {

@@ -168,8 +168,8 @@ struct Reader {
     if (!name || has_bad_number(entry)) return;
     Layer l;
     l.name = std::string(name->value);
-    l.color = static_cast<int>(detail::tag_number(entry, 62, 7));
-    l.flags = static_cast<int>(detail::tag_number(entry, 70, 0));
+    l.color = detail::tag_integer(entry, 62, 7);
+    l.flags = detail::tag_integer(entry, 70, 0);
     d.layers.push_back(std::move(l));
   }
 
@@ -185,14 +185,14 @@ struct Reader {
       block.name = name ? std::string(trimmed(name->value)) : std::string();
       block.base = {detail::tag_number(head, 10, 0), detail::tag_number(head, 20, 0),
                     detail::tag_number(head, 30, 0)};
-      block.flags = static_cast<int>(detail::tag_number(head, 70, 0));
+      block.flags = detail::tag_integer(head, 70, 0);  // an unreadable flag value counts as 0
       entities(block.entities, "ENDBLK");
       bool closed = i < size() && is_marker(at(i), "ENDBLK");
       if (closed) i = next_zero(i + 1);
       if (!closed) problem(line, "block \"" + block.name + "\" is not closed");
       if (block.name.empty()) {
         problem(line, "block without a name");
-      } else if (has_bad_number(head)) {
+      } else if (!finite(block.base)) {
         problem(line, "block \"" + block.name + "\" has an unreadable base point");
       } else {
         std::string key = upper_ascii(block.name);
@@ -220,7 +220,7 @@ struct Reader {
     const Tag* name = detail::find_tag(obj, 2);
     if (!name) return;
     style.name = std::string(trimmed(name->value));
-    style.flags = static_cast<int>(detail::tag_number(obj, 70, 0));
+    style.flags = detail::tag_integer(obj, 70, 0);
     for (const Tag& t : obj)
       if (t.code == 49) style.offsets.push_back(t.number);
     std::string key = upper_ascii(style.name);

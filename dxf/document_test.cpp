@@ -121,6 +121,21 @@ TEST(Document, StrictReadRefusesDamageThatTheRecoveringReadSurvives) {
   EXPECT_EQ(types(recover_text(bad).doc.modelspace()),
             (std::vector<std::string>{"LINE", "CIRCLE"}));
 
+  // An unreadable block flag counts as 0 and keeps the block; an unreadable base point does not.
+  std::string blocks = Tags()(0, "BLOCK")(8, "0")(2, "FLAGGED")(70, "nan")
+                           .point(10, 0.0, 0.0, 0.0)
+                           .raw(testing::circle(0, 0, 1))(0, "ENDBLK")
+                           .str() +
+                       Tags()(0, "BLOCK")(8, "0")(2, "ADRIFT")(70, 0)(10, "x")(20, 0.0)
+                           .raw(testing::circle(0, 0, 1))(0, "ENDBLK")
+                           .str();
+  std::string flagged = drawing(testing::insert("FLAGGED", 5, 5), blocks);
+  EXPECT_THROW(read_text(flagged), Error);
+  Document doc = recover_text(flagged).doc;
+  EXPECT_EQ(types(doc.block("FLAGGED")), std::vector<std::string>{"CIRCLE"});
+  EXPECT_EQ(types(doc.modelspace().at(0).expand()), std::vector<std::string>{"CIRCLE"});
+  EXPECT_TRUE(doc.block("ADRIFT").empty());
+
   // A drawing without EOF or with a section left open is still read by the recovering read.
   std::string open = "0\nSECTION\n2\nENTITIES\n" + testing::line(0, 0, 1, 0) + "0\nENDSEC\n";
   EXPECT_THROW(read_text(open), Error);

@@ -24,11 +24,24 @@ double tag_number(std::span<const Tag> tags, int code, double fallback) {
   return t ? t->number : fallback;
 }
 
+int to_int(double v) {
+  if (std::isnan(v)) return 0;
+  v = std::trunc(v);
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int tag_integer(std::span<const Tag> tags, int code, int fallback) {
+  const Tag* t = find_tag(tags, code);
+  return t ? to_int(t->number) : fallback;
+}
+
 long long array_cells_of(std::span<const Tag> tags) {
   // Counts of 0 or less mean "no array" in files written by careless programs.
   auto count = [&](int code) {
     double n = tag_number(tags, code, 1);
-    return n < 1 ? 1LL : static_cast<long long>(std::min(n, 1e9));
+    return !(n >= 1) ? 1LL : static_cast<long long>(std::min(n, 1e9));
   };
   return count(70) * count(71);
 }
@@ -66,12 +79,7 @@ double Entity::number(int code, double fallback) const {
 }
 
 int Entity::integer(int code, int fallback) const {
-  const Tag* t = find(code);
-  if (!t) return fallback;
-  double v = std::trunc(t->number);
-  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
+  return detail::tag_integer(rec_->tags, code, fallback);
 }
 
 std::string_view Entity::text(int code, std::string_view fallback) const {

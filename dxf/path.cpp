@@ -52,14 +52,16 @@ class Vertices {
 };
 
 void flatten_arc(const ConicArc& arc, Vec3 end, double tol, Vertices& out) {
-  // A chord over a parameter step h of the unit circle stays within 1 - cos(h/2) of its arc;
-  // the map onto this arc stretches that by at most `sigma`.
+  // A chord over a parameter step h of the unit circle stays within 1 - cos(h/2) = 2 sin²(h/4)
+  // of its arc; the map onto this arc stretches that by at most `sigma`. Solved with asin, as
+  // acos(1 - x) loses a small x entirely and would give a step of 0 for a flat, huge arc.
   double sigma = largest_stretch(arc.u, arc.v);
   double step = std::numbers::pi / 2;
-  if (tol < sigma) step = std::min(step, 2 * std::acos(1 - tol / sigma));
+  if (tol < sigma) step = std::min(step, 4 * std::asin(std::sqrt(tol / (2 * sigma))));
   double sweep = arc.t1 - arc.t0;
-  double chords = std::ceil(std::abs(sweep) / step);
-  int n = static_cast<int>(std::clamp(chords, 1.0, static_cast<double>(MAX_CHORDS)));
+  double chords = sweep == 0 ? 1.0 : std::ceil(std::abs(sweep) / step);
+  if (!(chords >= 1.0)) chords = 1.0;
+  int n = static_cast<int>(std::min(chords, static_cast<double>(MAX_CHORDS)));
   out.make_room(static_cast<std::size_t>(n));
   for (int k = 1; k < n; ++k)
     out.points.push_back(arc.at(arc.t0 + sweep * k / n));

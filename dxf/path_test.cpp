@@ -67,6 +67,36 @@ TEST(Flatten, BulgeOfOneIsTheSemicircleBelowTheChord) {
   EXPECT_NEAR(lowest, -2.5, 0.001);
 }
 
+TEST(Flatten, BulgeTooSmallToBendItsSegmentDrawsItStraight) {
+  struct Case {
+    double bulge;
+    Vec3 a, b;
+  };
+  const Case cases[] = {
+      {1e-20, {0, 0, 0}, {10, 0, 0}},
+      {-1e-20, {0, 0, 0}, {10, 0, 0}},
+      {1e-300, {0, 0, 0}, {10, 0, 0}},
+      {5e-324, {0, 0, 0}, {10, 0, 0}},
+      {1e-12, {1e6, 1e6, 0}, {1e6 + 10, 1e6 + 10, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bulge);
+    Path p = path_of(testing::lwpolyline({{c.a.x, c.a.y, c.bulge}, {c.b.x, c.b.y}}, false));
+    ASSERT_EQ(p.pieces.size(), 1u);
+    // Even a bound far below the sagitta's precision gives the one chord, never a chord count
+    // taken from a vanishing step.
+    for (double tol : {0.02, 1e-9}) {
+      std::vector<Vec3> pts = p.pieces[0].flatten(tol, 100);
+      EXPECT_EQ(pts, (std::vector<Vec3>{c.a, c.b}));
+    }
+  }
+  // A small bulge that still bends the segment stays an arc through its midpoint.
+  std::vector<Vec3> pts =
+      path_of(testing::lwpolyline({{0, 0, 1e-3}, {10, 0}}, false)).pieces[0].flatten(1e-4);
+  EXPECT_GT(pts.size(), 2u);
+  EXPECT_LE(distance_to_polyline({5, -5e-3, 0}, pts), 1e-4);
+}
+
 TEST(Flatten, CircleChordsStayWithinTheBound) {
   Path p = path_of(testing::circle(3, 4, 10));
   ASSERT_EQ(p.pieces.size(), 1u);

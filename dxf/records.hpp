@@ -75,6 +75,10 @@ class Access {
 // Shared helpers of the reader and the expansions.
 const Tag* find_tag(std::span<const Tag> tags, int code);
 double tag_number(std::span<const Tag> tags, int code, double fallback);
+// A number as an int: truncated and held to the int range; an unreadable one (NaN) is 0.
+int to_int(double v);
+// The value of an integer group code by to_int; `fallback` when the code is absent.
+int tag_integer(std::span<const Tag> tags, int code, int fallback);
 long long array_cells_of(std::span<const Tag> tags);
 const Block* find_block(const DocData& doc, std::string_view name);
 

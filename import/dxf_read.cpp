@@ -82,13 +82,16 @@ std::string without_crlf(std::string text) {
 
 }  // namespace
 
-dxf::Document _read_doc(const std::string& path) {
+dxf::Document _read_doc(const std::string& path, bool* damaged) {
   dxf::Document doc;
+  bool recovered = false;
   try {
     doc = dxf::read_file(path);
   } catch (const std::exception&) {
     doc = dxf::recover_file(path).doc;
+    recovered = true;
   }
+  if (damaged) *damaged = recovered;
   if (doc.release() != "AC1009") return doc;
   // R12 text holding LWPOLYLINE entities, written by programs that left out $ACADVER: read it
   // again as release R2000, in which LWPOLYLINE is defined.
@@ -98,7 +101,9 @@ dxf::Document _read_doc(const std::string& path) {
   std::size_t at = header_start_end(text);
   if (at == std::string_view::npos) return doc;
   text.insert(at, "9\n$ACADVER\n1\nAC1015\n");
-  return dxf::read_text(std::move(text));
+  doc = dxf::read_text(std::move(text));
+  if (damaged) *damaged = false;  // the strict read took the repaired text whole
+  return doc;
 }
 
 void _flat(const std::vector<dxf::Entity>& entities, const FlatSink& sink,

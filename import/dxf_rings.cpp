@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -24,7 +25,7 @@ namespace {
 // complex rather than exhausting memory.
 constexpr std::size_t MAX_POINTS = 20'000'000;
 
-// The $INSUNITS code; 0 when missing or empty.
+// The $INSUNITS code; 0 when missing, empty or unreadable.
 long long units_code(const dxf::Document& doc) {
   const std::vector<dxf::Tag>* values = doc.header("$INSUNITS");
   if (!values || values->empty()) return 0;
@@ -33,8 +34,14 @@ long long units_code(const dxf::Document& doc) {
     double n = std::trunc(t.number);
     return std::abs(n) < 1e15 ? static_cast<long long>(n) : -1;  // -1: no such unit
   }
+  // A text that is no whole number counts as no units at all, as a missing variable does.
   std::string_view text = common::strip(t.value);
-  return text.empty() ? 0 : common::parse_int(text);
+  if (text.empty()) return 0;
+  try {
+    return common::parse_int(text);
+  } catch (const std::logic_error&) {
+    return 0;
+  }
 }
 
 double distance(Point a, Point b) {
@@ -44,8 +51,8 @@ double distance(Point a, Point b) {
 }  // namespace
 
 DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>& skip_layers) {
-  dxf::Document doc = _read_doc(path);
   DxfRings out;
+  dxf::Document doc = _read_doc(path, &out.damaged);
   auto unit = UNITS.find(static_cast<int>(std::clamp<long long>(units_code(doc), -1, 1000)));
   out.k = unit == UNITS.end() ? 1.0 : unit->second;
   const double k = out.k;

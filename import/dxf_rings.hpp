@@ -35,8 +35,10 @@ struct Point {
 using Ring = std::vector<Point>;
 
 // Opens a drawing: strict read, the recovering read when that fails, and a second read of
-// release R12 text that holds LWPOLYLINE entities without saying its release.
-dxf::Document _read_doc(const std::string& path);
+// release R12 text that holds LWPOLYLINE entities without saying its release. `damaged`, when
+// given, tells whether the document is the recovering read's, so possibly missing parts of the
+// drawing (a drawing that only needed the header repair is whole).
+dxf::Document _read_doc(const std::string& path, bool* damaged = nullptr);
 
 // One drawable entity with the layer it counts for.
 struct FlatPair {
@@ -65,6 +67,7 @@ struct DxfRings {
   // Entities left out, by type name, and "sheet outline".
   common::OrderedMap<std::string, int> skipped;
   double k = 1.0;  // the unit factor applied, mm per drawing unit
+  bool damaged = false;  // read by the recovering read: parts of the drawing may be missing
 };
 
 // Reads a drawing's model space into rings and open paths in millimetres. Layers named in

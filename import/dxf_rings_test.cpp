@@ -186,19 +186,32 @@ TEST(Flat, ReferencesThatCannotExpandAreLeftOutQuietly) {
 
 TEST(Rings, AppliesTheUnitFactor) {
   struct Case {
-    int code;
+    std::string header;
     double k;
   };
-  for (Case c : {Case{1, 25.4}, Case{3, 1.0}, Case{4, 1.0}, Case{6, 1000.0}, Case{0, 1.0}}) {
-    DrawingFile f(drawing(t::square(0, 0, 10), {}, insunits(c.code)));
+  const Case cases[] = {
+      {insunits(1), 25.4},
+      {insunits(3), 1.0},
+      {insunits(4), 1.0},
+      {insunits(6), 1000.0},
+      {insunits(0), 1.0},
+      {"", 1.0},
+      // As text: read when it is a whole number, counted as absent when it is not.
+      {Tags()(9, "$INSUNITS")(1, " 6 "), 1000.0},
+      {Tags()(9, "$INSUNITS")(1, "mm"), 1.0},
+      {Tags()(9, "$INSUNITS")(1, "99999999999999999999"), 1.0},
+      // A damaged number drops the variable (a damaged R12 text would fail its repair).
+      {Tags()(9, "$ACADVER")(1, "AC1015")(9, "$INSUNITS")(70, "mm"), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    DrawingFile f(drawing(t::square(0, 0, 10), {}, c.header));
     DxfRings r = _rings_from_dxf(f.path(), {});
-    EXPECT_EQ(r.k, c.k) << c.code;
-    ASSERT_EQ(r.closed.size(), 1u) << c.code;
-    EXPECT_EQ(r.closed[0].size(), 5u) << c.code;
-    EXPECT_DOUBLE_EQ(width(r.closed[0]), 10 * c.k) << c.code;
+    EXPECT_EQ(r.k, c.k);
+    ASSERT_EQ(r.closed.size(), 1u);
+    EXPECT_EQ(r.closed[0].size(), 5u);
+    EXPECT_DOUBLE_EQ(width(r.closed[0]), 10 * c.k);
   }
-  DrawingFile none(drawing(t::square(0, 0, 10)));
-  EXPECT_EQ(_rings_from_dxf(none.path(), {}).k, 1.0);
 }
 
 TEST(Rings, FlattensWithTheBoundInMillimetres) {

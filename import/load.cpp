@@ -82,6 +82,11 @@ Loaded load(const std::string& path, const std::string& units,
   std::vector<Ring> rings = std::move(read.closed);
   rings.insert(rings.end(), chained.closed.begin(), chained.closed.end());
   Loaded out;
+  const std::string file_name = common::basename(path);
+  if (read.damaged)
+    out.notes.push_back(file_name +
+                        ": the drawing is damaged; only what could be recovered was read — "
+                        "check the parts");
 
   const double wide = widest(rings);
   auto chosen = UNIT_NAMES.find(units);
@@ -102,7 +107,7 @@ Loaded load(const std::string& path, const std::string& units,
   if (!read.skipped.empty()) out.notes.push_back(ignored_note(read.skipped));
   if (polys.empty()) out.notes.push_back("No closed shapes found");
 
-  const std::string stem = common::split_ext(common::basename(path)).root;
+  const std::string stem = common::split_ext(file_name).root;
   std::vector<std::pair<geo::Bounds, geo::Geometry>> placed;
   for (const geo::Geometry& p : polys)
     placed.emplace_back(p.bounds(), p);

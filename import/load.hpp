@@ -31,7 +31,8 @@ struct Loaded {
 // after the file ("bracket", or "bracket-1", "bracket-2" ... when there are several).
 // `units` (a key of UNIT_NAMES; anything else counts as "auto") overrides the units a DXF
 // drawing declares; layers named in `skip_layers` (any case) are left out of a DXF drawing.
-// A drawing without closed shapes is no error: it gives no parts and a note saying so.
+// A drawing without closed shapes is no error: it gives no parts and a note saying so. A
+// damaged DXF drawing is read as far as it can be, with a note that parts may be missing.
 // Throws std::runtime_error for another file type; errors of the readers pass through.
 Loaded load(const std::string& path, const std::string& units = "auto",
             const std::vector<std::string>& skip_layers = {});

@@ -222,6 +222,116 @@ TEST(Load, NotesWhatItCouldNotUse) {
                    "1 open path(s) could not be closed and were skipped", "Ignored: 1 TEXT"}));
 }
 
+TEST(Load, SaysWhenADamagedDrawingWasOnlyPartlyRead) {
+  // A plate with four holes, each drawn after the plate.
+  const std::string holes =
+      t::circle(20, 20, 5) + t::circle(80, 20, 5) + t::circle(20, 40, 5) + t::circle(80, 40, 5);
+  const std::string whole =
+      t::drawing(rect(0, 0, 100, 60) + holes, {},
+                 t::Tags()(9, "$ACADVER")(1, "AC1015")(9, "$INSUNITS")(70, 4)(9, "$EXTMIN")
+                     .point(10, 0.0, 0.0, 0.0));
+  const std::string eof = "0\nEOF\n";
+  // An R12 drawing holding LWPOLYLINE entities only needs its header repaired: it is whole.
+  const std::string r12 =
+      t::drawing(rect(0, 0, 100, 60) + holes, {}, t::Tags()(9, "$INSUNITS")(70, 4));
+  const std::string damaged =
+      "plate.dxf: the drawing is damaged; only what could be recovered "
+      "was read — check the parts";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t parts;
+    std::size_t holes;
+    Notes notes;
+  };
+  const Case cases[] = {
+      {"whole", whole, 1, 4, {}},
+      {"R12 header repair only", r12, 1, 4, {}},
+      // Cut inside the third hole: the plate comes back with two holes, and the user is told.
+      {"cut inside ENTITIES",
+       whole.substr(0, whole.find(t::circle(20, 40, 5)) + 20),
+       1,
+       2,
+       {damaged}},
+      {"cut inside HEADER",
+       whole.substr(0, whole.find("$EXTMIN")),
+       0,
+       0,
+       {damaged, "No closed shapes found"}},
+      {"without EOF", whole.substr(0, whole.size() - eof.size()), 1, 4, {damaged}},
+  };
+  Drawings d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded got = load(d.write("plate.dxf", c.text));
+    ASSERT_EQ(got.parts.size(), c.parts);
+    if (c.parts) {
+      EXPECT_EQ(got.parts[0].geom.num_interior_rings(), c.holes);
+    }
+    EXPECT_EQ(got.notes, c.notes);
+  }
+  // Nothing left to recover is an error, not an empty drawing.
+  EXPECT_THROW(load(d.write("junk.dxf", "this is no drawing\n")), std::exception);
+}
+
+TEST(Load, ReadsOddValuesSoundly) {
+  const std::string acadver = t::Tags()(9, "$ACADVER")(1, "AC1015");
+  const std::string flagged_block = t::Tags()(0, "BLOCK")(8, "0")(2, "B")(70, "nan")
+                                        .point(10, 0.0, 0.0, 0.0)
+                                        .raw(t::square(0, 0, 10))(0, "ENDBLK");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    double area;  // of the one part; below 0: the drawing is refused
+    Notes notes;
+  };
+  const Case cases[] = {
+      // Once refused whole as needing too many points.
+      {"a bulge too small to bend its side",
+       "p.dxf",
+       t::drawing(t::lwpolyline({{0, 0, 1e-20}, {10, 0}, {10, 10, 1e-300}, {0, 10}}, true)),
+       100,
+       {}},
+      {"units as text",
+       "p.dxf",
+       t::drawing(t::square(0, 0, 10), {}, acadver + t::Tags()(9, "$INSUNITS")(1, "mm").str()),
+       100,
+       {}},
+      {"an unreadable block flag",
+       "p.dxf",
+       t::drawing(t::insert("B", 0, 0), flagged_block, acadver),
+       100,
+       {"p.dxf: the drawing is damaged; only what could be recovered was read — check the parts"}},
+      // Numbers beyond the largest double are refused, never read as 0.
+      {"an exponent near 2^63",
+       "p.svg",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' viewBox='0 0 100 100'>"
+       "<polygon points='0,0 5e9223372036854775807,0 0,10'/></svg>",
+       -1,
+       {}},
+      {"an exponent near 2^63 in the width",
+       "p.svg",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='5e9223372036854775807mm' "
+       "viewBox='0 0 100 100'><rect width='5' height='5'/></svg>",
+       -1,
+       {}},
+  };
+  Drawings d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = d.write(c.file, c.text);
+    if (c.area < 0) {
+      EXPECT_THROW(load(path), std::exception);
+      continue;
+    }
+    Loaded got = load(path);
+    ASSERT_EQ(got.parts.size(), 1u);
+    EXPECT_NEAR(got.parts[0].geom.area(), c.area, 1e-9);
+    EXPECT_EQ(got.notes, c.notes);
+  }
+}
+
 TEST(Load, LeavesOutTheLayersTheUserUnticked) {
   Drawings d;
   const std::string path =
