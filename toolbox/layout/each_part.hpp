@@ -1,0 +1,27 @@
+#pragma once
+
+// Small helpers shared by the layout tools.
+
+#include <utility>
+
+#include "toolbox/core/core.hpp"
+
+namespace kd_tools::detail {
+
+// f(part) for every part in order; a null part stays null, so the answer indexes like the
+// input.
+template <class F>
+GeometryList each_part(const GeometryList& parts, F&& f) {
+  GeometryList out;
+  out.reserve(parts.size());
+  for (const Geometry& g : parts)
+    out.push_back(g.is_null() ? Geometry() : f(g));
+  return out;
+}
+
+// Whether a part has bounds: neither null nor empty.
+inline bool has_bounds(const Geometry& g) {
+  return !g.is_null() && !g.is_empty();
+}
+
+}  // namespace kd_tools::detail
