@@ -28,12 +28,12 @@ bool box_within(const Box& inner, const Box& outer) {
          inner.y1 <= outer.y1;
 }
 
-void edges_in(const Shape& s, Point at, const Box& roi, std::vector<Seg>& out) {
+void edges_in(const std::vector<Point>& ring, Point at, const Box& roi, std::vector<Seg>& out) {
   out.clear();
-  const std::size_t n = s.pts.size();
+  const std::size_t n = ring.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Point p{s.pts[i].x + at.x, s.pts[i].y + at.y};
-    const Point& r = s.pts[i + 1 == n ? 0 : i + 1];
+    const Point p{ring[i].x + at.x, ring[i].y + at.y};
+    const Point& r = ring[i + 1 == n ? 0 : i + 1];
     const Point q{r.x + at.x, r.y + at.y};
     if (std::max(p.x, q.x) < roi.x0 || std::min(p.x, q.x) > roi.x1 || std::max(p.y, q.y) < roi.y0 ||
         std::min(p.y, q.y) > roi.y1)
@@ -42,12 +42,35 @@ void edges_in(const Shape& s, Point at, const Box& roi, std::vector<Seg>& out) {
   }
 }
 
-// Whether one shape lies inside the other; only called where their boundaries are apart.
-bool contained(const Shape& a, Point pa, const Shape& b, Point pb) {
-  const Box ba = moved(a.box, pa), bb = moved(b.box, pb);
-  if (box_within(bb, ba) && point_inside(a.pts, pa, {b.pts[0].x + pb.x, b.pts[0].y + pb.y}))
-    return true;
-  return box_within(ba, bb) && point_inside(b.pts, pb, {a.pts[0].x + pa.x, a.pts[0].y + pa.y});
+// Whether one ring lies inside the other; only called where their boundaries are apart.
+bool contained(const std::vector<Point>& a, const Box& ba, Point pa, const std::vector<Point>& b,
+               const Box& bb, Point pb) {
+  if (box_within(bb, ba) && point_inside(a, pa, {b[0].x + pb.x, b[0].y + pb.y})) return true;
+  return box_within(ba, bb) && point_inside(b, pb, {a[0].x + pa.x, a[0].y + pa.y});
+}
+
+// Rings a and b, with bounds box_a and box_b, at pa and pb.
+bool rings_collide(const std::vector<Point>& a, const Box& box_a, Point pa,
+                   const std::vector<Point>& b, const Box& box_b, Point pb, double gap) {
+  const Box ba = moved(box_a, pa), bb = moved(box_b, pb);
+  if (boxes_apart(ba, bb, gap)) return false;
+  const Box roi{std::max(ba.x0, bb.x0) - gap, std::max(ba.y0, bb.y0) - gap,
+                std::min(ba.x1, bb.x1) + gap, std::min(ba.y1, bb.y1) + gap};
+  thread_local std::vector<Seg> ea, eb;
+  edges_in(a, pa, roi, ea);
+  edges_in(b, pb, roi, eb);
+  const double g2 = gap * gap;
+  for (const Seg& s : ea) {
+    const double sx0 = std::min(s.p.x, s.q.x) - gap, sx1 = std::max(s.p.x, s.q.x) + gap;
+    const double sy0 = std::min(s.p.y, s.q.y) - gap, sy1 = std::max(s.p.y, s.q.y) + gap;
+    for (const Seg& t : eb) {
+      if (std::max(t.p.x, t.q.x) <= sx0 || std::min(t.p.x, t.q.x) >= sx1 ||
+          std::max(t.p.y, t.q.y) <= sy0 || std::min(t.p.y, t.q.y) >= sy1)
+        continue;
+      if (seg_seg_sq(s, t) < g2) return true;
+    }
+  }
+  return contained(a, ba, pa, b, bb, pb);
 }
 
 // Range of u with dist((u, v0), segment pq) < g, in (u, v) coordinates; false when empty.
@@ -105,25 +128,11 @@ bool boxes_apart(const Box& a, const Box& b, double gap) {
 }
 
 bool collide(const Shape& a, Point pa, const Shape& b, Point pb, double gap) {
-  const Box ba = moved(a.box, pa), bb = moved(b.box, pb);
-  if (boxes_apart(ba, bb, gap)) return false;
-  const Box roi{std::max(ba.x0, bb.x0) - gap, std::max(ba.y0, bb.y0) - gap,
-                std::min(ba.x1, bb.x1) + gap, std::min(ba.y1, bb.y1) + gap};
-  thread_local std::vector<Seg> ea, eb;
-  edges_in(a, pa, roi, ea);
-  edges_in(b, pb, roi, eb);
-  const double g2 = gap * gap;
-  for (const Seg& s : ea) {
-    const double sx0 = std::min(s.p.x, s.q.x) - gap, sx1 = std::max(s.p.x, s.q.x) + gap;
-    const double sy0 = std::min(s.p.y, s.q.y) - gap, sy1 = std::max(s.p.y, s.q.y) + gap;
-    for (const Seg& t : eb) {
-      if (std::max(t.p.x, t.q.x) <= sx0 || std::min(t.p.x, t.q.x) >= sx1 ||
-          std::max(t.p.y, t.q.y) <= sy0 || std::min(t.p.y, t.q.y) >= sy1)
-        continue;
-      if (seg_seg_sq(s, t) < g2) return true;
-    }
-  }
-  return contained(a, pa, b, pb);
+  return rings_collide(a.pts, a.box, pa, b.pts, b.box, pb, gap);
+}
+
+bool collide_exact(const Shape& a, Point pa, const Shape& b, Point pb, double gap) {
+  return rings_collide(a.exact, a.box, pa, b.exact, b.box, pb, gap);
 }
 
 void blocked_spans(const Shape& a, Point pa, const Shape& b, Point pb, int axis, double gap,

@@ -17,6 +17,8 @@ inline Box moved(const Box& b, Point at) {
 bool boxes_apart(const Box& a, const Box& b, double gap);
 
 bool collide(const Shape& a, Point pa, const Shape& b, Point pb, double gap);
+// The same test on the items' own rings, which the collision tests' rings cover.
+bool collide_exact(const Shape& a, Point pa, const Shape& b, Point pb, double gap);
 
 struct Span {
   double lo, hi;

@@ -11,26 +11,14 @@
 
 #include "optimizer/collision.hpp"
 #include "optimizer/constructive.hpp"
+#include "optimizer/final_check.hpp"
 #include "optimizer/pool.hpp"
 #include "optimizer/problem.hpp"
 #include "optimizer/separator.hpp"
-#include "optimizer/shape.hpp"
-#include "optimizer/simplify.hpp"
 
 namespace optimizer {
 
 namespace detail {
-
-double layout_width(const Problem& p, const Layout& layout) {
-  double w = 0;
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    const Shape& s = p.types[p.pieces[i].type].shapes[layout[i].orient];
-    for (const Point& q : s.exact)
-      w = std::max(w, q.x + layout[i].at.x);
-  }
-  return w;
-}
-
 namespace {
 
 // Timed runs: the first layout takes more heights per piece while it should end by FILL_SHARE
@@ -50,112 +38,9 @@ constexpr std::size_t LARGE_PIECES = 150;
 // Further first layouts end by this share of the time limit.
 constexpr double RESTART_SHARE = 0.85;
 
-// Rings with more points are simplified (by growing them slightly) for the collision tests,
-// whose cost grows with the product of the point counts of two shapes.
-constexpr std::size_t MAX_POINTS = 48;
-
-std::vector<double> orientations_of(const Item& item, const std::vector<Point>& ring) {
-  if (item.allowed_orientations) {
-    std::vector<double> out;
-    for (double a : *item.allowed_orientations) {
-      if (!std::isfinite(a))
-        throw InvalidInput("item '" + item.id + "' has an orientation that is not a finite number");
-      if (std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
-    }
-    return out;
-  }
-  std::vector<double> out{0.0, 90.0, 180.0, 270.0};
-  for (double a : min_area_rect_angles(ring)) {
-    const bool known = std::any_of(out.begin(), out.end(), [a](double b) {
-      const double d = std::abs(a - b);
-      return std::min(d, 360.0 - d) < 1e-9;
-    });
-    if (!known) out.push_back(a);
-  }
-  return out;
-}
-
 int worker_count(const StripPackingConfig& cfg) {
   if (cfg.workers > 0) return cfg.workers;
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-}
-
-// One item made ready for the search: its ring cleaned and, when detailed, simplified, its
-// inscribed circles and its shapes at the orientations that fit the strip.
-ItemType prepare(const Item& item, std::size_t index, double height) {
-  const std::string what = "shape of item '" + item.id + "'";
-  if (item.demand <= 0) throw InvalidInput("item '" + item.id + "' has a demand below 1");
-  const std::vector<Point> ring = clean_ring(item.shape, what);
-  ItemType type;
-  type.item = index;
-  type.area = signed_area(ring);
-  type.hull_area = signed_area(convex_hull(ring));
-  const std::vector<Point> coarse = grow_simplify(ring, MAX_POINTS, 1e-5 * type.area);
-  // The circles only guide the search, so the coarse ring serves, and costs less.
-  const std::vector<Circle> poles = inscribed_circles(coarse, 10);
-  for (double a : orientations_of(item, ring)) {
-    Shape s = make_shape(coarse, ring, poles, a);
-    if (y_high(s, height) >= y_low(s)) type.shapes.push_back(std::move(s));
-  }
-  return type;
-}
-
-Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
-                     TaskPool& pool) {
-  if (!std::isfinite(inst.strip_height) || inst.strip_height <= 0)
-    throw InvalidInput("strip height must be a finite number above 0");
-  if (cfg.total_computation_time < 0) throw InvalidInput("time limit must not be negative");
-  if (cfg.min_items_separation &&
-      (!std::isfinite(*cfg.min_items_separation) || *cfg.min_items_separation < 0))
-    throw InvalidInput("item separation must be a finite number of at least 0");
-  if (cfg.max_iterations && *cfg.max_iterations < 0)
-    throw InvalidInput("iteration budget must not be negative");
-  if (cfg.workers < 0) throw InvalidInput("number of workers must not be negative");
-
-  Problem p;
-  p.height = inst.strip_height;
-  if (cfg.min_items_separation) p.gap = std::max(TOUCH_GAP, *cfg.min_items_separation);
-  // Items are prepared in parallel; a refusal names the first faulty item, as in order.
-  std::vector<ItemType> prepared(inst.items.size());
-  std::vector<std::exception_ptr> failed(inst.items.size());
-  pool.run(inst.items.size(), [&](std::size_t i) {
-    try {
-      prepared[i] = prepare(inst.items[i], i, p.height);
-    } catch (...) {
-      failed[i] = std::current_exception();
-    }
-  });
-  for (const std::exception_ptr& e : failed)
-    if (e) std::rethrow_exception(e);
-  for (ItemType& type : prepared) {
-    const Item& item = inst.items[type.item];
-    if (type.shapes.empty()) continue;
-    const int t = static_cast<int>(p.types.size());
-    p.types.push_back(std::move(type));
-    for (int k = 0; k < item.demand; ++k)
-      p.pieces.push_back({t});
-  }
-  std::stable_sort(p.pieces.begin(), p.pieces.end(), [&p](const Piece& a, const Piece& b) {
-    return p.types[a.type].area > p.types[b.type].area;
-  });
-  return p;
-}
-
-// Checks a layout with the exact collision test: the last guard before a layout is returned.
-bool feasible(const Problem& p, const Layout& layout) {
-  std::vector<const Shape*> shapes;
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    const Shape& s = p.types[p.pieces[i].type].shapes[layout[i].orient];
-    const Point at = layout[i].at;
-    if (s.box.x0 + at.x < -EDGE_TOLERANCE || s.box.y0 + at.y < -EDGE_TOLERANCE ||
-        s.box.y1 + at.y > p.height + EDGE_TOLERANCE)
-      return false;
-    shapes.push_back(&s);
-  }
-  for (std::size_t i = 0; i < layout.size(); ++i)
-    for (std::size_t j = i + 1; j < layout.size(); ++j)
-      if (collide(*shapes[i], layout[i].at, *shapes[j], layout[j].at, p.gap)) return false;
-  return true;
 }
 
 // A layout that is feasible by construction, should the search ever fail its check: one piece
@@ -179,9 +64,12 @@ StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem
   for (std::size_t i = 0; i < layout.size(); ++i) {
     const ItemType& t = p.types[p.pieces[i].type];
     const Item& item = inst.items[t.item];
-    // Adding 0.0 turns a negative zero into a plain one for readers that print it.
-    const Point at{layout[i].at.x + 0.0, layout[i].at.y + 0.0};
-    sol.placed_items.push_back({item.id, t.shapes[layout[i].orient].angle, at});
+    // The item's own (0, 0) lies at -origin in the coordinates of its shapes. Adding 0.0 turns
+    // a negative zero into a plain one for readers that print it.
+    const double angle = t.shapes[layout[i].orient].angle;
+    const Point shift = rotate(t.origin, angle);
+    const Point at{layout[i].at.x - shift.x + 0.0, layout[i].at.y - shift.y + 0.0};
+    sol.placed_items.push_back({item.id, angle, at});
     area += t.area;
   }
   sol.width = layout_width(p, layout);
@@ -235,7 +123,7 @@ Layout improve(const Problem& p, const Layout& first, const StripPackingConfig& 
   const double first_width = layout_width(p, first);
   for (const auto& [w, k] : order) {
     if (w >= first_width) break;
-    if (feasible(p, found[k])) return found[k];
+    if (layout_fits(p, found[k])) return found[k];
   }
   return first;
 }
@@ -345,7 +233,7 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
     for (std::uint64_t round = 0; !stop.stop_requested(); ++round)
       if (!keep(shaken_fill(p, seed_of(1, round), together, workers, restarts_end, stop))) break;
   }
-  if (!feasible(p, best)) best = first;
+  if (!layout_fits(p, best)) best = first;
   if (Clock::now() >= end || stop.stop_requested()) return best;
   const SearchBudget budget{std::nullopt, start, end, stop, nullptr};
   Layout out;
@@ -357,7 +245,8 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
   }
   // Too short for windows: the search over the whole strip has the rest of the time.
   if (out.empty()) return improve(p, best, cfg, start, stop);
-  if (out.size() == best.size() && layout_width(p, out) < layout_width(p, best) && feasible(p, out))
+  if (out.size() == best.size() && layout_width(p, out) < layout_width(p, best) &&
+      layout_fits(p, out))
     return out;
   return best;
 }
@@ -390,7 +279,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   detail::FillStats stats;
   fill.stats = &stats;
   layout = detail::bottom_left_fill(p, fill);
-  if (!detail::feasible(p, layout)) layout = detail::column_layout(p);
+  if (!detail::layout_fits(p, layout)) layout = detail::column_layout(p);
   const bool search =
       config.max_iterations ? *config.max_iterations > 0 : config.total_computation_time > 0;
   const bool time_left = !timed || Clock::now() < start + limit - detail::SEARCH_RESERVE;

@@ -104,6 +104,23 @@ StripPackingInstance workshop(std::uint32_t seed, int count) {
   return inst;
 }
 
+// Leaning quadrilaterals and triangles in four copies each: edges at all angles, so that slides
+// stop against slanted edges.
+StripPackingInstance leaning(std::uint32_t seed, double scale, double offset) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  StripPackingInstance inst{"leaning", 100 * scale, {}};
+  for (int t = 0; t < 6; ++t) {
+    const double w = 10 + 20 * unit(rng), h = 10 + 20 * unit(rng), lean = (unit(rng) - 0.5) * w;
+    std::vector<Point> ring{{0, 0}, {w, 0}, {w + lean, h}, {lean, h}};
+    if (t % 2 == 1) ring = {{0, 0}, {w, 0}, {w * unit(rng), h}};
+    for (Point& p : ring)
+      p = {p.x * scale + offset, p.y * scale + offset};
+    inst.items.push_back({std::to_string(t), ring, 4, std::vector<double>{0, 90, 180, 270}});
+  }
+  return inst;
+}
+
 TEST(StripPacking, TenSquaresFitTwoRows) {
   StripPackingInstance inst{"squares", 200, {{"sq", rect(100, 100), 10, std::vector<double>{0}}}};
   const StripPackingConfig cfg = quick();
@@ -317,6 +334,21 @@ TEST(StripPacking, TimeLimitZeroAndStopRequestReturnACompleteLayout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   expect_feasible(inst, long_run, early);
   EXPECT_EQ(static_cast<int>(early.placed_items.size()), demand_sum(inst));
+}
+
+TEST(StripPacking, FirstLayoutInLargeNumbersIsKept) {
+  // Far from the origin and at large scales the rounding of the coordinates is a visible share
+  // of the touch gap; the first layout must still pass the final check instead of giving way
+  // to the fallback of one piece per column (below 30 % dense here).
+  for (const auto& [scale, offset] : {std::pair{1e4, 0.0}, std::pair{1e5, 1e7}})
+    for (std::uint32_t seed : {0u, 1u, 2u}) {
+      const StripPackingInstance inst = leaning(seed, scale, offset);
+      const StripPackingConfig cfg{.total_computation_time = 0};
+      const StripPackingSolution sol = inst.solve(cfg);
+      SCOPED_TRACE("scale " + std::to_string(scale) + " seed " + std::to_string(seed));
+      expect_feasible(inst, cfg, sol);
+      EXPECT_GT(sol.density, 0.5);
+    }
 }
 
 TEST(StripPacking, StopBeforeTheCallStillPlacesEveryPiece) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "optimizer/optimizer.hpp"
+#include "optimizer/pool.hpp"
 #include "optimizer/shape.hpp"
 
 namespace optimizer::detail {
@@ -14,12 +15,16 @@ namespace optimizer::detail {
 // kept between touching shapes when they are stacked across the strip.
 inline constexpr double EDGE_TOLERANCE = 5e-7;
 
-// Shapes closer than this count as colliding when no separation is asked for: testing distance
-// instead of exact contact keeps the test robust where edges lie on one another.
+// Shapes closer than the touch gap count as colliding when no separation is asked for: testing
+// distance instead of exact contact keeps the test robust where edges lie on one another. It is
+// TOUCH_GAP, or TOUCH_SHARE of the longest strip the instance could need when that is more, so
+// that it stays well above the rounding of the coordinates on instances of large numbers.
 inline constexpr double TOUCH_GAP = 1e-9;
+inline constexpr double TOUCH_SHARE = 1e-12;
 
 struct ItemType {
   std::size_t item = 0;       // index into the instance's items
+  Point origin;               // where the item's own (0, 0) lies in the coordinates of `shapes`
   std::vector<Shape> shapes;  // the orientations that fit the strip height
   double area = 0;            // of the item's own ring
   double hull_area = 0;
@@ -31,9 +36,10 @@ struct Piece {
 
 struct Problem {
   double height = 0;
-  double gap = TOUCH_GAP;  // least distance between shapes
-  std::vector<ItemType> types;
-  std::vector<Piece> pieces;  // largest first
+  double touch = TOUCH_GAP;     // the touch gap
+  double gap = TOUCH_GAP;       // least distance between shapes: the separation or the touch gap
+  std::vector<ItemType> types;  // the items that fit the strip, in the instance's order
+  std::vector<Piece> pieces;    // largest first
 };
 
 // Where one piece lies: which orientation of its type, and the translation.
@@ -55,5 +61,10 @@ inline double y_high(const Shape& s, double height) {
 }
 
 double layout_width(const Problem& p, const Layout& layout);
+
+// Checks the instance and the configuration (throwing InvalidInput) and prepares the items, in
+// the pool's threads.
+Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
+                     TaskPool& pool);
 
 }  // namespace optimizer::detail

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "optimizer/collision.hpp"
+#include "optimizer/final_check.hpp"
 #include "optimizer/grid.hpp"
 #include "optimizer/separator.hpp"
 
@@ -41,39 +42,6 @@ constexpr double WINDOW_CAP = 0.15;
 
 const Shape& shape_of(const Problem& p, const Layout& layout, std::size_t i) {
   return p.types[p.pieces[i].type].shapes[static_cast<std::size_t>(layout[i].orient)];
-}
-
-// Whether no two pieces of the layout collide and all lie across the strip.
-bool sound(const Problem& p, const Layout& layout) {
-  const std::size_t n = layout.size();
-  std::vector<Box> boxes(n);
-  double x1 = 0, size = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Shape& s = shape_of(p, layout, i);
-    boxes[i] = moved(s.box, layout[i].at);
-    if (boxes[i].x0 < -EDGE_TOLERANCE || boxes[i].y0 < -EDGE_TOLERANCE ||
-        boxes[i].y1 > p.height + EDGE_TOLERANCE)
-      return false;
-    x1 = std::max(x1, boxes[i].x1);
-    size += std::max(s.box.x1 - s.box.x0, s.box.y1 - s.box.y0);
-  }
-  BoxGrid grid;
-  grid.reset(0, 0, x1, p.height, size / static_cast<double>(std::max<std::size_t>(n, 1)), n);
-  for (std::size_t i = 0; i < n; ++i)
-    grid.insert(static_cast<int>(i), boxes[i]);
-  std::vector<int> near;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Box& b = boxes[i];
-    grid.query({b.x0 - p.gap, b.y0 - p.gap, b.x1 + p.gap, b.y1 + p.gap}, near);
-    for (const int k : near) {
-      const auto j = static_cast<std::size_t>(k);
-      if (j <= i || boxes_apart(boxes[i], boxes[j], p.gap)) continue;
-      if (collide(shape_of(p, layout, i), layout[i].at, shape_of(p, layout, j), layout[j].at,
-                  p.gap))
-        return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -201,7 +169,7 @@ Layout shorten_by_windows(const Problem& p, const Layout& first, std::uint64_t s
     if (before <= 0) continue;
     for (std::size_t i = 0; i < n; ++i)
       if (!in_window[i]) joined[i].at.x -= shift[i];
-    if (sound(p, joined)) current = std::move(joined);
+    if (layout_fits(p, joined)) current = std::move(joined);
   }
   return current;
 }

@@ -1,0 +1,124 @@
+#include "optimizer/problem.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "optimizer/simplify.hpp"
+
+namespace optimizer::detail {
+
+namespace {
+
+// Rings with more points are simplified (by growing them slightly) for the collision tests,
+// whose cost grows with the product of the point counts of two shapes.
+constexpr std::size_t MAX_POINTS = 48;
+
+std::vector<double> orientations_of(const Item& item, const std::vector<Point>& ring) {
+  if (item.allowed_orientations) {
+    std::vector<double> out;
+    for (double a : *item.allowed_orientations) {
+      if (!std::isfinite(a))
+        throw InvalidInput("item '" + item.id + "' has an orientation that is not a finite number");
+      if (std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+    }
+    return out;
+  }
+  std::vector<double> out{0.0, 90.0, 180.0, 270.0};
+  for (double a : min_area_rect_angles(ring)) {
+    const bool known = std::any_of(out.begin(), out.end(), [a](double b) {
+      const double d = std::abs(a - b);
+      return std::min(d, 360.0 - d) < 1e-9;
+    });
+    if (!known) out.push_back(a);
+  }
+  return out;
+}
+
+// One item made ready for the search: its ring cleaned, moved near the origin when drawn far
+// from it, and, when detailed, simplified; its inscribed circles and its shapes at the
+// orientations that fit the strip.
+ItemType prepare(const Item& item, std::size_t index, double height) {
+  const std::string what = "shape of item '" + item.id + "'";
+  if (item.demand <= 0) throw InvalidInput("item '" + item.id + "' has a demand below 1");
+  std::vector<Point> ring = clean_ring(item.shape, what);
+  ItemType type;
+  type.item = index;
+  // Coordinates far from the ring's own size would cost the collision tests their precision.
+  const Box b = bounds(ring);
+  const Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+  if (std::hypot(centre.x, centre.y) > 2 * std::max(b.x1 - b.x0, b.y1 - b.y0)) {
+    type.origin = centre;
+    for (Point& q : ring)
+      q = {q.x - centre.x, q.y - centre.y};
+  }
+  type.area = signed_area(ring);
+  type.hull_area = signed_area(convex_hull(ring));
+  const std::vector<Point> coarse = grow_simplify(ring, MAX_POINTS, 1e-5 * type.area);
+  // The circles only guide the search, so the coarse ring serves, and costs less.
+  const std::vector<Circle> poles = inscribed_circles(coarse, 10);
+  for (double a : orientations_of(item, ring)) {
+    Shape s = make_shape(coarse, ring, poles, a);
+    if (y_high(s, height) >= y_low(s)) type.shapes.push_back(std::move(s));
+  }
+  return type;
+}
+
+}  // namespace
+
+double layout_width(const Problem& p, const Layout& layout) {
+  double w = 0;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const Shape& s = p.types[p.pieces[i].type].shapes[layout[i].orient];
+    w = std::max(w, s.box.x1 + layout[i].at.x);
+  }
+  return w;
+}
+
+Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
+                     TaskPool& pool) {
+  if (!std::isfinite(inst.strip_height) || inst.strip_height <= 0)
+    throw InvalidInput("strip height must be a finite number above 0");
+  if (cfg.total_computation_time < 0) throw InvalidInput("time limit must not be negative");
+  if (cfg.min_items_separation &&
+      (!std::isfinite(*cfg.min_items_separation) || *cfg.min_items_separation < 0))
+    throw InvalidInput("item separation must be a finite number of at least 0");
+  if (cfg.max_iterations && *cfg.max_iterations < 0)
+    throw InvalidInput("iteration budget must not be negative");
+  if (cfg.workers < 0) throw InvalidInput("number of workers must not be negative");
+
+  Problem p;
+  p.height = inst.strip_height;
+  // Items are prepared in parallel; a refusal names the first faulty item, as in order.
+  std::vector<ItemType> prepared(inst.items.size());
+  std::vector<std::exception_ptr> failed(inst.items.size());
+  pool.run(inst.items.size(), [&](std::size_t i) {
+    try {
+      prepared[i] = prepare(inst.items[i], i, p.height);
+    } catch (...) {
+      failed[i] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+  // The longest strip any layout needs: every piece in a column of its own.
+  double reach = p.height;
+  for (ItemType& type : prepared) {
+    const Item& item = inst.items[type.item];
+    if (type.shapes.empty()) continue;
+    const int t = static_cast<int>(p.types.size());
+    const Box& b = type.shapes[0].box;
+    reach += std::max(b.x1 - b.x0, b.y1 - b.y0) * item.demand;
+    p.types.push_back(std::move(type));
+    for (int k = 0; k < item.demand; ++k)
+      p.pieces.push_back({t});
+  }
+  p.touch = std::max(TOUCH_GAP, TOUCH_SHARE * reach);
+  p.gap = std::max(p.touch, cfg.min_items_separation.value_or(0.0));
+  std::stable_sort(p.pieces.begin(), p.pieces.end(), [&p](const Piece& a, const Piece& b) {
+    return p.types[a.type].area > p.types[b.type].area;
+  });
+  return p;
+}
+
+}  // namespace optimizer::detail
