@@ -71,25 +71,35 @@ int write_all(int fd, std::string_view data) {
   return 0;
 }
 
-// Fills the temporary file and renames it over the target. Returns 0 or an errno; the caller
-// removes the temporary file on failure.
-int write_and_replace(Fd& fd, const fs::path& temp, const fs::path& path, std::string_view data) {
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd.get(), old.st_mode & 07777);  // keep the permissions of the file we replace
-  if (int err = write_all(fd.get(), data)) return err;
-  if (::fsync(fd.get()) != 0) return errno;
-  if (int err = fd.close()) return err;
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  return ec.value();
-}
-
 void sync_folder(const fs::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the data is in place; only durability of the name is at stake
   ::fsync(fd);
   ::close(fd);
+}
+
+// Where a chain of symbolic links starting at `path` ends: the first name that is no link,
+// whether it exists or not (a dangling link is written through, as a shell would). Returns
+// `path` itself when it is no link. Throws ELOOP for a chain that goes round.
+fs::path end_of_links(const fs::path& path) {
+  constexpr int MAX_LINKS = 40;  // the system's own bound on links followed in one name
+  fs::path at = path;
+  for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::error_code ec;
+    fs::path to = fs::read_symlink(at, ec);
+    if (ec) throw std::system_error(ec, "cannot write " + path.string());
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  throw errno_error(ELOOP, "cannot write", path);
+}
+
+// Whether this process may write the regular file: the system's answer, and for a user who
+// may write anything (root), whether anyone at all was meant to. Returns 0 or an errno.
+int writable(const fs::path& file, const struct stat& st) {
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  return (st.st_mode & 0222) == 0 ? EACCES : 0;
 }
 
 std::string home_from_passwd() {
@@ -106,21 +116,91 @@ std::string home_from_passwd() {
 
 }  // namespace
 
-void atomic_write(const std::filesystem::path& path, std::string_view data) {
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = temp_path_for(path);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+OutputFile::OutputFile(const fs::path& path) : path_(path), target_(path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw errno_error(EISDIR, "cannot write", path);
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe: there is nothing to replace, only something to write to.
+      fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd_ < 0) throw errno_error(errno, "cannot write", path);
+      return;
+    }
+    target_ = end_of_links(path);
+    if (int err = writable(target_, st)) throw errno_error(err, "cannot write", path);
+    mode_ = static_cast<int>(st.st_mode & 07777);
+  } else if (errno == ENOENT) {
+    target_ = end_of_links(path);
+  } else {
+    throw errno_error(errno, "cannot write", path);
   }
-  if (fd < 0) throw errno_error(errno, "cannot write", path);
-  Fd file(fd);
-  if (int err = write_and_replace(file, temp, path, data)) {
-    ::unlink(temp.c_str());
+  for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    temp_ = temp_path_for(target_);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    int err = errno;
+    temp_.clear();
     throw errno_error(err, "cannot write", path);
   }
-  sync_folder(path.parent_path());
+  if (mode_ >= 0) ::fchmod(fd_, static_cast<mode_t>(mode_));  // keep the old file's permissions
+}
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void OutputFile::fail(int err) {
+  discard();
+  throw errno_error(err, "cannot write", path_);
+}
+
+void OutputFile::flush() {
+  if (int err = write_all(fd_, buffer_)) fail(err);
+  buffer_.clear();
+}
+
+void OutputFile::write(std::string_view data) {
+  constexpr std::size_t CHUNK = 1 << 16;
+  if (fd_ < 0) throw std::logic_error("OutputFile: already committed or failed");
+  if (buffer_.size() + data.size() < CHUNK) {
+    buffer_.append(data);
+    return;
+  }
+  flush();
+  if (int err = write_all(fd_, data)) fail(err);
+}
+
+void OutputFile::commit() {
+  if (fd_ < 0) throw std::logic_error("OutputFile: already committed or failed");
+  flush();
+  if (temp_.empty()) {  // written directly
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) throw errno_error(errno, "cannot write", path_);
+    return;
+  }
+  if (::fsync(fd_) != 0) fail(errno);
+  int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) fail(errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+  temp_.clear();
+  sync_folder(target_.parent_path());
+}
+
+void atomic_write(const std::filesystem::path& path, std::string_view data) {
+  OutputFile out(path);
+  out.write(data);
+  out.commit();
 }
 
 std::filesystem::path user_root() {

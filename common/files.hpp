@@ -8,10 +8,44 @@
 
 namespace common {
 
-// Writes `data` to a temporary file in the folder of `path`, flushes it to disk and renames it
-// over `path`, so a reader sees the old file or the new one, never a part. On failure the
-// temporary file is removed, `path` is left as it was and std::system_error (or
-// std::runtime_error) is thrown with a message naming the path.
+// A file being written in place of whatever stands under `path`. How depends on what is there:
+// - nothing, or a regular file: the data goes to a temporary file in the same folder, which
+//   commit() flushes to disk and renames over `path`, keeping the old file's permissions; a
+//   reader sees the old file or the new one, never a part;
+// - a symbolic link (or a chain of them): the same for the file it leads to, the temporary file
+//   beside that file, so the link stays a link;
+// - a regular file nobody may write (read-only): refused with "Permission denied" before
+//   anything is written, and left as it is;
+// - a folder: refused with "Is a directory";
+// - anything else (a device such as /dev/null, a FIFO): it cannot be replaced, so it is opened
+//   and written directly.
+// Dropping the object without commit() removes the temporary file and leaves `path` as it was.
+// Failures throw std::system_error with the system's message, naming `path`.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::filesystem::path& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(std::string_view data);
+  // Puts the data in place; the object is then spent.
+  void commit();
+
+ private:
+  void flush();
+  [[noreturn]] void fail(int err);
+  void discard();
+
+  std::filesystem::path path_;    // as the caller named it, for messages
+  std::filesystem::path target_;  // the file replaced: `path_` or where its links lead
+  std::filesystem::path temp_;    // empty when written directly
+  int fd_ = -1;
+  int mode_ = -1;  // permissions to give the new file; -1 for the default
+  std::string buffer_;
+};
+
+// Writes `data` in place of `path` through an OutputFile.
 void atomic_write(const std::filesystem::path& path, std::string_view data);
 
 // The folder per-user files live under: $APPDATA when it is set and not empty, otherwise the

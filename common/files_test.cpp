@@ -1,11 +1,14 @@
 #include "common/files.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/test_support.hpp"
@@ -14,6 +17,18 @@ namespace common {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Everything a FIFO gives until its writer closes it.
+std::string read_pipe(const fs::path& fifo) {
+  int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot open";
+  std::string data;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    data.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return data;
+}
 
 // Names in the folder, to show that nothing was left behind.
 std::vector<std::string> entries(const fs::path& folder) {
@@ -59,6 +74,98 @@ TEST(atomic_write, failure_leaves_nothing_behind_and_names_the_path) {
   EXPECT_THROW(atomic_write(folder, "data"), std::system_error);  // a folder cannot be replaced
   EXPECT_EQ(std::vector<std::string>{"taken"}, entries(dir.path()));
   EXPECT_EQ("old", read_file(inside));
+}
+
+// The error code of what `f` throws; success when it throws nothing.
+template <class F>
+std::error_code code_of(F f) {
+  try {
+    f();
+  } catch (const std::system_error& e) {
+    return e.code();
+  }
+  return {};
+}
+
+TEST(atomic_write, writes_through_links_and_keeps_them) {
+  TempDir dir;
+  fs::create_directory(dir / "work");
+  fs::create_directory(dir / "store");
+  atomic_write(dir / "store" / "real.dxf", "old");
+  fs::create_symlink("../store/real.dxf", dir / "work" / "relative.dxf");
+  fs::create_symlink(dir / "work" / "relative.dxf", dir / "work" / "chain.dxf");
+  fs::create_symlink("../store/new.dxf", dir / "work" / "dangling.dxf");
+
+  atomic_write(dir / "work" / "relative.dxf", "one");
+  EXPECT_EQ("one", read_file(dir / "store" / "real.dxf"));
+  atomic_write(dir / "work" / "chain.dxf", "two");
+  EXPECT_EQ("two", read_file(dir / "store" / "real.dxf"));
+  atomic_write(dir / "work" / "dangling.dxf", "three");  // the missing target is made
+  EXPECT_EQ("three", read_file(dir / "store" / "new.dxf"));
+  for (const char* link : {"relative.dxf", "chain.dxf", "dangling.dxf"})
+    EXPECT_TRUE(fs::is_symlink(dir / "work" / link)) << link;
+  EXPECT_EQ((std::vector<std::string>{"chain.dxf", "dangling.dxf", "relative.dxf"}),
+            entries(dir / "work"));
+  EXPECT_EQ((std::vector<std::string>{"new.dxf", "real.dxf"}), entries(dir / "store"));
+
+  // Links that go round lead nowhere.
+  fs::create_symlink("b", dir / "work" / "a");
+  fs::create_symlink("a", dir / "work" / "b");
+  EXPECT_EQ(std::errc::too_many_symbolic_link_levels,
+            code_of([&] { atomic_write(dir / "work" / "a", "x"); }));
+  EXPECT_EQ(5u, entries(dir / "work").size());
+}
+
+TEST(atomic_write, refuses_a_read_only_file_and_a_folder_and_leaves_them) {
+  TempDir dir;
+  fs::path locked = dir / "locked.pdf";
+  atomic_write(locked, "keep me");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+  try {
+    atomic_write(locked, "new");
+    FAIL() << "no exception";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(std::errc::permission_denied, e.code());
+    EXPECT_EQ("cannot write " + locked.string() + ": Permission denied", std::string(e.what()));
+  }
+  // Through a link too.
+  fs::create_symlink(locked, dir / "link.pdf");
+  EXPECT_EQ(std::errc::permission_denied, code_of([&] { atomic_write(dir / "link.pdf", "x"); }));
+  EXPECT_EQ("keep me", read_file(locked));
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read, fs::status(locked).permissions());
+
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(std::errc::is_a_directory, code_of([&] { atomic_write(dir / "folder", "x"); }));
+  EXPECT_EQ((std::vector<std::string>{"folder", "link.pdf", "locked.pdf"}), entries(dir.path()));
+}
+
+TEST(atomic_write, writes_devices_and_pipes_directly) {
+  TempDir dir;
+  atomic_write("/dev/null", "into nothing");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  fs::path fifo = dir / "pipe";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  std::string got;
+  std::thread reader([&] { got = read_pipe(fifo); });
+  std::string big(200000, 'p');  // more than a pipe holds at once
+  atomic_write(fifo, big);
+  reader.join();
+  EXPECT_EQ(big, got);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(std::vector<std::string>{"pipe"}, entries(dir.path()));
+}
+
+TEST(atomic_write, a_file_dropped_before_commit_leaves_the_old_one) {
+  TempDir dir;
+  atomic_write(dir / "out.svg", "old");
+  {
+    OutputFile out(dir / "out.svg");
+    out.write(std::string(100000, 'n'));
+    EXPECT_EQ(2u, entries(dir.path()).size());  // the temporary file beside it
+  }
+  EXPECT_EQ("old", read_file(dir / "out.svg"));
+  EXPECT_EQ(std::vector<std::string>{"out.svg"}, entries(dir.path()));
 }
 
 TEST(read_file, names_the_path_it_cannot_read) {

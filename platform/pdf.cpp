@@ -2,17 +2,14 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <random>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "common/files.hpp"
 #include "common/text.hpp"
 
 namespace platform {
@@ -51,20 +48,6 @@ void check_finite(std::initializer_list<double> values) {
     if (!std::isfinite(v)) throw std::invalid_argument("PDF drawing: coordinate is not finite");
 }
 
-// A new file beside `path` that nobody else uses, opened for writing.
-std::pair<fs::path, int> create_temp_beside(const fs::path& path) {
-  std::random_device random;
-  for (int attempt = 0;; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", random(), random());
-    fs::path temp = path.parent_path() / ("." + path.filename().string() + suffix);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {temp, fd};
-    if (errno != EEXIST || attempt == 10)
-      throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
-  }
-}
-
 }  // namespace
 
 Colour hex_colour(std::string_view text) {
@@ -82,10 +65,8 @@ Colour hex_colour(std::string_view text) {
 }
 
 struct PdfDocument::Impl {
-  fs::path path;
-  fs::path temp;
-  std::FILE* file = nullptr;
-  int write_error = 0;  // errno of the first failed write
+  std::optional<common::OutputFile> file;  // none once closed or discarded
+  std::optional<std::system_error> write_error;  // the first failed write
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   PageSize page = A4_PORTRAIT;
@@ -93,9 +74,11 @@ struct PdfDocument::Impl {
 
   static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
     auto* self = static_cast<Impl*>(closure);
-    if (self->write_error) return CAIRO_STATUS_WRITE_ERROR;
-    if (std::fwrite(data, 1, length, self->file) != length) {
-      self->write_error = errno ? errno : EIO;
+    if (self->write_error || !self->file) return CAIRO_STATUS_WRITE_ERROR;
+    try {
+      self->file->write({reinterpret_cast<const char*>(data), length});
+    } catch (const std::system_error& e) {
+      self->write_error = e;
       return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
@@ -103,9 +86,7 @@ struct PdfDocument::Impl {
 
   // Throws for the first failure of the writer or of the file under it.
   void check() const {
-    if (write_error)
-      throw std::system_error(write_error, std::generic_category(),
-                              "cannot write " + path.string());
+    if (write_error) throw *write_error;
     cairo_status_t status = cr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS)
@@ -148,7 +129,7 @@ struct PdfDocument::Impl {
     check();
   }
 
-  // Lets go of cairo and the file; what was written stays in the temporary file.
+  // Lets go of cairo and of the file, which keeps what stood at the path before.
   void release() {
     if (cr) cairo_destroy(cr);
     cr = nullptr;
@@ -157,22 +138,12 @@ struct PdfDocument::Impl {
       cairo_surface_destroy(surface);
     }
     surface = nullptr;
-    if (file) std::fclose(file);
-    file = nullptr;
+    file.reset();
   }
 };
 
 PdfDocument::PdfDocument(const fs::path& path) : impl_(std::make_unique<Impl>()) {
-  impl_->path = path;
-  auto [temp, fd] = create_temp_beside(path);
-  impl_->temp = temp;
-  impl_->file = ::fdopen(fd, "wb");
-  if (!impl_->file) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw std::system_error(err, std::generic_category(), "cannot create " + path.string());
-  }
+  impl_->file.emplace(path);
   impl_->surface = cairo_pdf_surface_create_for_stream(&Impl::write, impl_.get(), A4_PORTRAIT.width,
                                                        A4_PORTRAIT.height);
   impl_->cr = cairo_create(impl_->surface);
@@ -180,16 +151,12 @@ PdfDocument::PdfDocument(const fs::path& path) : impl_(std::make_unique<Impl>())
     impl_->check();
   } catch (...) {
     impl_->release();
-    ::unlink(temp.c_str());
     throw;
   }
 }
 
 PdfDocument::~PdfDocument() {
-  if (!impl_->temp.empty()) {
-    impl_->release();
-    ::unlink(impl_->temp.c_str());
-  }
+  impl_->release();
 }
 
 void PdfDocument::begin_page(PageSize size) {
@@ -213,7 +180,7 @@ void PdfDocument::end_page() {
 
 void PdfDocument::close() {
   Impl& d = *impl_;
-  if (d.temp.empty()) throw std::logic_error("PDF document already closed");
+  if (!d.file) throw std::logic_error("PDF document already closed");
   try {
     if (d.page_open) end_page();
     cairo_destroy(d.cr);
@@ -222,21 +189,13 @@ void PdfDocument::close() {
     d.check();
     cairo_surface_destroy(d.surface);
     d.surface = nullptr;
-    int err = 0;
-    if (std::fflush(d.file) != 0 || ::fsync(::fileno(d.file)) != 0) err = errno;
-    if (std::fclose(d.file) != 0 && !err) err = errno;
-    d.file = nullptr;
-    if (!err && std::rename(d.temp.c_str(), d.path.c_str()) != 0) err = errno;
-    if (err)
-      throw std::system_error(err, std::generic_category(), "cannot write " + d.path.string());
+    d.file->commit();
+    d.file.reset();
   } catch (...) {
     d.release();
-    ::unlink(d.temp.c_str());
-    d.temp.clear();
     d.page_open = false;
     throw;
   }
-  d.temp.clear();
 }
 
 PageSize PdfDocument::page_size() const {

@@ -164,14 +164,23 @@ TEST(PdfDocument, Failures) {
   TempDir dir;
   EXPECT_THROW_MSG(
       PdfDocument(dir / "missing" / "x.pdf"), std::system_error,
-      "cannot create " + (dir / "missing" / "x.pdf").string() + ": No such file or directory");
+      "cannot write " + (dir / "missing" / "x.pdf").string() + ": No such file or directory");
 
-  // The target is a folder: the finished document cannot take its place.
+  // The target is a folder: the document cannot take its place.
   fs::create_directories(dir / "taken.pdf" / "inside");
-  PdfDocument doc(dir / "taken.pdf");
-  doc.begin_page(A4_PORTRAIT);
-  EXPECT_THROW(doc.close(), std::system_error);
+  EXPECT_THROW_MSG(PdfDocument(dir / "taken.pdf"), std::system_error,
+                   "cannot write " + (dir / "taken.pdf").string() + ": Is a directory");
   EXPECT_EQ(files_in(dir.path()), 1u);  // no temporary file left behind
+
+  // A link to the report stays a link; the document lands where it points.
+  fs::create_directory(dir / "shared");
+  fs::create_symlink("shared/report.pdf", dir / "report.pdf");
+  PdfDocument linked(dir / "report.pdf");
+  linked.begin_page(A4_PORTRAIT);
+  linked.text({10, 10}, "through the link", {});
+  linked.close();
+  EXPECT_TRUE(fs::is_symlink(dir / "report.pdf"));
+  EXPECT_NE(pdf_text(dir / "shared" / "report.pdf").find("through the link"), std::string::npos);
 
   PdfDocument later(dir / "later.pdf");
   EXPECT_THROW(later.text({0, 0}, "no page yet", {}), std::logic_error);
