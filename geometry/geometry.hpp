@@ -278,6 +278,10 @@ Geometry centroid(const Geometry& g);
 Geometry convex_hull(const Geometry& g);
 // Bounding box as a Polygon (a Point or LineString when it is degenerate).
 Geometry envelope(const Geometry& g);
+// GEOS's rotated rectangle: one side lies along the hull's direction of least width, which
+// need not give the least area (see minimum_area_rectangle). A Polygon, or a LineString or
+// Point when the input is degenerate.
+Geometry minimum_width_rectangle(const Geometry& g);
 // Rings of polygons as lines, end points of lines.
 Geometry boundary(const Geometry& g);
 // Canonical vertex order and start points, for comparing geometries as text.

@@ -266,6 +266,10 @@ Geometry envelope(const Geometry& g) {
   return unary(GEOSEnvelope_r, g, "envelope");
 }
 
+Geometry minimum_width_rectangle(const Geometry& g) {
+  return unary(GEOSMinimumRotatedRectangle_r, g, "minimum_width_rectangle");
+}
+
 Geometry boundary(const Geometry& g) {
   return unary(GEOSBoundary_r, g, "boundary");
 }

@@ -119,5 +119,29 @@ TEST(minimum_area_rectangle, degenerate_inputs) {
   EXPECT_EQ(none.kind(), Kind::polygon);
 }
 
+TEST(minimum_width_rectangle, short_side_is_the_least_width) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> coord(-50.0, 50.0);
+  for (int set = 0; set < 100; ++set) {
+    Coords pts(12);
+    for (Point& p : pts)
+      p = {coord(rng), 0.2 * coord(rng)};
+    Geometry cloud = multi_point(pts);
+    Geometry rect = minimum_width_rectangle(cloud);
+    ASSERT_EQ(rect.kind(), Kind::polygon) << "set " << set;
+    Coords c = rect.exterior_ring().coords();
+    ASSERT_EQ(c.size(), 5u);
+    double width = std::min(side(c[0], c[1]), side(c[1], c[2]));
+    EXPECT_NEAR(width, brute_force(cloud).least_width, 1e-9) << "set " << set;
+    EXPECT_TRUE(covers(buffer(rect, 1e-9), cloud)) << "set " << set;
+  }
+}
+
+TEST(minimum_width_rectangle, collinear_input_gives_a_line) {
+  Geometry rect = minimum_width_rectangle(from_wkt("MULTIPOINT (0 0, 1 1, 3 3)"));
+  EXPECT_EQ(rect.kind(), Kind::line_string);
+  EXPECT_NEAR(rect.length(), 3 * std::sqrt(2.0), 1e-12);
+}
+
 }  // namespace
 }  // namespace geo
