@@ -1,6 +1,7 @@
 #pragma once
 
-// Contour editing and drawing repair: offsetting and dip closing, simplifying, corner
-// statistics, duplicate and double-edge removal, path joining, centre lines, the repair
-// planner and its application, open-end marking, corner processing and fillets. One header
-// per group of tools in this folder; include the one you use.
+// Contour editing and drawing repair, one header per group of tools; include the one you use:
+//   outline.hpp     offset with dip closing, simplify
+//   inspect.hpp     corner statistics, duplicate removal
+//   linework.hpp    path joining, double-edge removal
+//   centerline.hpp  centre lines of filled shapes
