@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "common/files.hpp"
@@ -20,11 +21,26 @@ void require_finite(std::initializer_list<double> values) {
 }
 
 void require_name(const std::string& name, const char* what) {
-  bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7f;
-  });
+  bool ok = !name.empty() && name.front() != ' ' && name.back() != ' ' &&
+            std::all_of(name.begin(), name.end(), [](char c) {
+              auto u = static_cast<unsigned char>(c);
+              return u >= 0x20 && u < 0x7f;
+            });
   if (!ok) throw std::invalid_argument(std::string("DXF writer: bad ") + what + " name");
+}
+
+// Names as readers compare them: ASCII letters in one case.
+std::string folded(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+// a + b held to the largest finite magnitude: a drawing of finite numbers has finite extents,
+// even at the edge of the range, where a reader would refuse an inf.
+double held_sum(double a, double b) {
+  double s = a + b;
+  return std::isfinite(s) ? s : std::copysign(std::numeric_limits<double>::max(), s);
 }
 
 std::string hex(unsigned h) {
@@ -101,7 +117,7 @@ class FileWriter {
     plan_.paper_layout = plan_.take();
     entity_handle_ = plan_.next;
     for (std::size_t k = 0; k < d.blocks().size(); ++k)
-      block_index_[d.blocks()[k].name] = k;
+      block_index_[folded(d.blocks()[k].name)] = k;
     check(d.model());
     for (const Drawing::Block& b : d.blocks())
       check(b.layout);
@@ -125,7 +141,7 @@ class FileWriter {
       bool known = std::any_of(d_.layers().begin(), d_.layers().end(),
                                [&](const LayerDef& l) { return l.name == it.layer; });
       if (!known) throw std::invalid_argument("DXF writer: no layer named " + it.layer);
-      if (it.kind == Layout::Item::Kind::insert && !block_index_.count(it.block))
+      if (it.kind == Layout::Item::Kind::insert && !block_index_.count(folded(it.block)))
         throw std::invalid_argument("DXF writer: no block named " + it.block);
     }
   }
@@ -136,16 +152,18 @@ class FileWriter {
       switch (it.kind) {
         case Layout::Item::Kind::polyline:
           for (const LwVertex& v : it.vertices)
-            e.add(v.x + dx, v.y + dy);
+            e.add(held_sum(v.x, dx), held_sum(v.y, dy));
           break;
-        case Layout::Item::Kind::circle:
-          e.add(it.x + dx - it.r, it.y + dy - it.r);
-          e.add(it.x + dx + it.r, it.y + dy + it.r);
+        case Layout::Item::Kind::circle: {
+          double cx = held_sum(it.x, dx), cy = held_sum(it.y, dy);
+          e.add(held_sum(cx, -it.r), held_sum(cy, -it.r));
+          e.add(held_sum(cx, it.r), held_sum(cy, it.r));
           break;
+        }
         case Layout::Item::Kind::insert:
           if (depth < 8) {
-            Extents inner = extents_of(d_.blocks()[block_index_.at(it.block)].layout, dx + it.x,
-                                       dy + it.y, depth + 1);
+            Extents inner = extents_of(d_.blocks()[block_index_.at(folded(it.block))].layout,
+                                       held_sum(dx, it.x), held_sum(dy, it.y), depth + 1);
             if (!inner.empty()) e.add(inner.x0, inner.y0), e.add(inner.x1, inner.y1);
           }
           break;
@@ -240,14 +258,14 @@ class FileWriter {
   void vports() {
     // The view a program opens the drawing with: everything in sight.
     Extents e = extents_.empty() ? Extents{0, 0, 100, 100} : extents_;
-    double w = std::max(e.x1 - e.x0, 1.0), h = std::max(e.y1 - e.y0, 1.0);
+    double w = std::max(held_sum(e.x1, -e.x0), 1.0), h = std::max(held_sum(e.y1, -e.y0), 1.0);
     table("VPORT", plan_.vport_table, 1);
     record("VPORT", plan_.vport_active, plan_.vport_table, "AcDbViewportTableRecord", "*Active");
     out_.num(10, 0).num(20, 0).num(11, 1).num(21, 1);
-    out_.num(12, (e.x0 + e.x1) / 2).num(22, (e.y0 + e.y1) / 2);
+    out_.num(12, e.x0 / 2 + e.x1 / 2).num(22, e.y0 / 2 + e.y1 / 2);
     out_.num(13, 0).num(23, 0).num(14, 10).num(24, 10).num(15, 10).num(25, 10);
     out_.num(16, 0).num(26, 0).num(36, 1).num(17, 0).num(27, 0).num(37, 0);
-    out_.num(40, h * 1.1).num(41, w / h).num(42, 50).num(43, 0).num(44, 0).num(50, 0).num(51, 0);
+    out_.num(40, held_sum(h, h * 0.1)).num(41, w / h).num(42, 50).num(43, 0).num(44, 0).num(50, 0).num(51, 0);
     out_.integer(71, 0).integer(72, 100).integer(73, 1).integer(74, 3).integer(75, 0);
     out_.integer(76, 0).integer(77, 0).integer(78, 0).integer(281, 0).integer(65, 1);
     out_.point(110, 0, 0, 0).point(111, 1, 0, 0).point(112, 0, 1, 0).integer(79, 0).num(146, 0);
@@ -433,6 +451,9 @@ void Layout::add_circle(double cx, double cy, double r, const std::string& layer
 
 void Layout::add_insert(const std::string& block, double x, double y, const std::string& layer) {
   require_finite({x, y});
+  if (drawing_ && !block_.empty() && drawing_->reaches(block, block_))
+    throw std::invalid_argument("DXF writer: block " + block_ + " would insert itself through " +
+                                block);
   Item it;
   it.kind = Item::Kind::insert;
   it.layer = layer;
@@ -443,6 +464,67 @@ void Layout::add_insert(const std::string& block, double x, double y, const std:
 
 Drawing::Drawing() {
   layers_.push_back({"0", 7});
+  bind();
+}
+
+Drawing::Drawing(const Drawing& other)
+    : units_(other.units_),
+      measurement_(other.measurement_),
+      layers_(other.layers_),
+      model_(other.model_),
+      blocks_(other.blocks_) {
+  bind();
+}
+
+Drawing::Drawing(Drawing&& other) noexcept
+    : units_(other.units_),
+      measurement_(other.measurement_),
+      layers_(std::move(other.layers_)),
+      model_(std::move(other.model_)),
+      blocks_(std::move(other.blocks_)) {
+  bind();
+}
+
+Drawing& Drawing::operator=(const Drawing& other) {
+  if (this != &other) *this = Drawing(other);
+  return *this;
+}
+
+Drawing& Drawing::operator=(Drawing&& other) noexcept {
+  units_ = other.units_;
+  measurement_ = other.measurement_;
+  layers_ = std::move(other.layers_);
+  model_ = std::move(other.model_);
+  blocks_ = std::move(other.blocks_);
+  bind();
+  return *this;
+}
+
+void Drawing::bind() {
+  model_.drawing_ = this;
+  model_.block_.clear();
+  for (Block& b : blocks_) {
+    b.layout.drawing_ = this;
+    b.layout.block_ = b.name;
+  }
+}
+
+bool Drawing::reaches(const std::string& from, const std::string& to) const {
+  const std::string goal = folded(to);
+  std::vector<std::string> todo{folded(from)};
+  std::set<std::string> seen;
+  while (!todo.empty()) {
+    std::string name = std::move(todo.back());
+    todo.pop_back();
+    if (name == goal) return true;
+    if (!seen.insert(name).second) continue;
+    for (const Block& b : blocks_) {
+      if (folded(b.name) != name) continue;
+      for (const Layout::Item& it : b.layout.items())
+        if (it.kind == Layout::Item::Kind::insert) todo.push_back(folded(it.block));
+    }
+  }
+  return false;
 }
 
 void Drawing::set_units(int insunits) {
@@ -462,10 +544,17 @@ void Drawing::add_layer(const std::string& name, int colour) {
 Layout& Drawing::new_block(const std::string& name) {
   require_name(name, "block");
   if (name.front() == '*') throw std::invalid_argument("DXF writer: bad block name");
-  for (const Block& b : blocks_)
+  for (const Block& b : blocks_) {
     if (b.name == name) throw std::invalid_argument("DXF writer: block " + name + " exists");
+    if (folded(b.name) == folded(name))
+      throw std::invalid_argument("DXF writer: block " + name + " differs from block " + b.name +
+                                  " only in letter case");
+  }
   blocks_.push_back({name, {}});
-  return blocks_.back().layout;
+  Layout& layout = blocks_.back().layout;
+  layout.drawing_ = this;
+  layout.block_ = name;
+  return layout;
 }
 
 std::string Drawing::text() const {

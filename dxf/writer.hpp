@@ -18,12 +18,16 @@ struct LwVertex {
   double bulge = 0.0;  // tan(sweep / 4) of the segment to the next vertex; 0 is straight
 };
 
+class Drawing;
+
 // Model space or one block: an ordered list of entities.
 class Layout {
  public:
   void add_lwpolyline(const std::vector<LwVertex>& vertices, bool closed, const std::string& layer);
   void add_circle(double cx, double cy, double r, const std::string& layer);
-  // A reference to a block of the drawing, at (x, y) with scale 1 and no rotation.
+  // A reference to a block of the drawing, at (x, y) with scale 1 and no rotation. A block may
+  // not insert itself, directly or through other blocks (readers cannot expand such a drawing):
+  // a reference that would close such a loop throws std::invalid_argument.
   void add_insert(const std::string& block, double x, double y, const std::string& layer);
 
   struct Item {
@@ -37,6 +41,9 @@ class Layout {
   const std::vector<Item>& items() const { return items_; }
 
  private:
+  friend class Drawing;
+  const Drawing* drawing_ = nullptr;  // the drawing that holds this layout
+  std::string block_;                 // the name of its block; empty for model space
   std::vector<Item> items_;
 };
 
@@ -46,11 +53,18 @@ struct LayerDef {
 };
 
 // One drawing being built. Layer "0" always exists; names are ASCII without control
-// characters. Adding an entity with a layer or a reference to a block that the drawing does
-// not have, or a number that is not finite, throws std::invalid_argument.
+// characters and without blanks at either end, since readers trim them. Readers also compare
+// names without letter case, so block names must differ in more than case. Adding an entity
+// with a layer or a reference to a block that the drawing does not have, or a number that is not
+// finite, throws std::invalid_argument; so does a name that breaks these rules.
 class Drawing {
  public:
   Drawing();
+  Drawing(const Drawing& other);
+  Drawing(Drawing&& other) noexcept;
+  Drawing& operator=(const Drawing& other);
+  Drawing& operator=(Drawing&& other) noexcept;
+  ~Drawing() = default;
 
   // $INSUNITS: 4 millimetres (the default), 1 inches, 0 unitless.
   void set_units(int insunits);
@@ -59,7 +73,8 @@ class Drawing {
 
   void add_layer(const std::string& name, int colour);
   Layout& modelspace() { return model_; }
-  // A new, empty block with base point (0, 0). Names must be new to the drawing.
+  // A new, empty block with base point (0, 0). Names must be new to the drawing, letter case
+  // aside, and must not start with "*".
   Layout& new_block(const std::string& name);
 
   // The whole drawing as DXF text (UTF-8, CR LF line ends).
@@ -79,6 +94,12 @@ class Drawing {
   const Layout& model() const { return model_; }
 
  private:
+  friend class Layout;
+  // Whether block `from` is `to` or inserts it, directly or through other blocks.
+  bool reaches(const std::string& from, const std::string& to) const;
+  // Points every layout at this drawing again, after a copy or a move.
+  void bind();
+
   int units_ = 4;
   int measurement_ = 1;
   std::vector<LayerDef> layers_;

@@ -1,11 +1,13 @@
 #include "dxf/writer.hpp"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 
 #include "common/files.hpp"
+#include "common/numbers.hpp"
 #include "common/test_support.hpp"
 #include "dxf/document.hpp"
 #include "dxf/tags.hpp"
@@ -92,6 +94,62 @@ TEST(DxfWriter, RefusesWhatItCannotWrite) {
   Drawing no_block;
   no_block.modelspace().add_insert("PART001", 0, 0, "0");
   EXPECT_THROW_MSG(no_block.text(), std::invalid_argument, "DXF writer: no block named PART001");
+}
+
+// Readers trim names, compare them without letter case and cannot expand a block that inserts
+// itself, so such names and references are refused where they are made.
+TEST(DxfWriter, RefusesNamesAndReferencesThatReadersWouldMerge) {
+  Drawing d;
+  for (const char* name : {" CUT", "CUT ", " "})
+    EXPECT_THROW_MSG(d.add_layer(name, 1), std::invalid_argument, "DXF writer: bad layer name");
+  for (const char* name : {" PART001", "PART001 "})
+    EXPECT_THROW_MSG(d.new_block(name), std::invalid_argument, "DXF writer: bad block name");
+  d.add_layer("IN SIDE", 1);  // blanks inside a name are fine
+  Layout& a = d.new_block("Part A");
+  EXPECT_THROW_MSG(d.new_block("PART a"), std::invalid_argument,
+                   "DXF writer: block PART a differs from block Part A only in letter case");
+
+  EXPECT_THROW_MSG(a.add_insert("part a", 0, 0, "0"), std::invalid_argument,
+                   "DXF writer: block Part A would insert itself through part a");
+  Layout& b = d.new_block("B");
+  Layout& c = d.new_block("C");
+  b.add_insert("C", 0, 0, "0");
+  c.add_insert("Part A", 10, 0, "0");
+  EXPECT_THROW_MSG(a.add_insert("B", 0, 0, "0"), std::invalid_argument,
+                   "DXF writer: block Part A would insert itself through B");
+  // A reference to a block defined later still counts once that block exists.
+  a.add_insert("LATER", 0, 0, "0");
+  Layout& later = d.new_block("Later");
+  EXPECT_THROW(later.add_insert("c", 0, 0, "0"), std::invalid_argument);
+  // Model space is no block: it may insert anything.
+  d.modelspace().add_insert("B", 0, 0, "0");
+  EXPECT_NO_THROW(d.text());
+
+  // A layout handed out before its drawing moved checks against the drawing it is in now.
+  Drawing first;
+  Layout& x = first.new_block("X");
+  first.new_block("Y").add_insert("X", 0, 0, "0");
+  Drawing moved(std::move(first));
+  EXPECT_THROW(x.add_insert("Y", 0, 0, "0"), std::invalid_argument);
+}
+
+// Extents and the opening view are sums and differences of coordinates: near the end of the
+// range they are held at the largest finite number instead of overflowing.
+TEST(DxfWriter, ExtentsStayFiniteAtTheEdgeOfTheRange) {
+  Drawing d;
+  d.modelspace().add_circle(1e308, -1e308, 1.5e308, "0");
+  Layout& block = d.new_block("FAR");
+  block.add_lwpolyline({{1.7e308, 0}, {-1.7e308, 1}}, false, "0");
+  d.modelspace().add_insert("FAR", 1.7e308, -1.7e308, "0");
+  std::string text = d.text();
+  Document doc = read_text(text);  // a reader refuses a header that holds inf
+  TagStream tags = tokenize(text);
+  for (const Tag& t : tags.tags) {
+    if (t.code >= 10 && t.code < 60) {
+      EXPECT_TRUE(std::isfinite(t.number)) << t.code << " " << t.value;
+    }
+  }
+  EXPECT_EQ(doc.header_text("$EXTMAX"), common::repr_float(std::numeric_limits<double>::max()));
 }
 
 TEST(DxfWriter, SaveReplacesTheFileWhole) {
