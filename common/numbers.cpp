@@ -255,6 +255,21 @@ long long floor_div(long long a, long long b) {
   return div;
 }
 
+void NeumaierSum::add(double x) {
+  double t = sum_ + x;
+  // The smaller addend is the one whose low bits were lost.
+  if (std::abs(sum_) >= std::abs(x))
+    compensation_ += (sum_ - t) + x;
+  else
+    compensation_ += (x - t) + sum_;
+  sum_ = t;
+}
+
+double NeumaierSum::value() const {
+  if (compensation_ != 0.0 && std::isfinite(compensation_)) return sum_ + compensation_;
+  return sum_;
+}
+
 std::string repr_float(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";

@@ -42,6 +42,29 @@ long long floor_mod(long long a, long long b);
 double floor_div(double a, double b);
 long long floor_div(long long a, long long b);
 
+// A running sum of doubles with Neumaier's compensation: the rounding error of every addition
+// is collected apart and added back at the end, so long sums of mixed magnitudes stay exact to
+// the last bits ([1e100, 1.0, -1e100] sums to 1.0). A compensation that is not finite is left
+// out, so an overflowing sum stays infinite instead of turning into NaN.
+class NeumaierSum {
+ public:
+  void add(double x);
+  double value() const;
+
+ private:
+  double sum_ = 0.0;
+  double compensation_ = 0.0;
+};
+
+// The Neumaier sum of the values in order.
+template <class Range>
+double neumaier_sum(const Range& values) {
+  NeumaierSum s;
+  for (double v : values)
+    s.add(v);
+  return s.value();
+}
+
 // Shortest text that reads back to the same double, with ".0" on whole numbers and an exponent
 // outside 1e-4 <= |x| < 1e16 ("1e-05", "1e+16"); "nan", "inf", "-inf" for non-finite values.
 std::string repr_float(double x);

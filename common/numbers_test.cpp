@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/test_support.hpp"
 
@@ -218,6 +219,25 @@ TEST(floor_mod, integers_round_the_quotient_down) {
   EXPECT_THROW(floor_div(MIN, -1LL), std::overflow_error);
   EXPECT_THROW_MSG(floor_mod(5LL, 0LL), std::domain_error, "integer modulo by zero");
   EXPECT_THROW_MSG(floor_div(5LL, 0LL), std::domain_error, "integer division or modulo by zero");
+}
+
+TEST(neumaier_sum, keeps_the_low_bits_a_plain_sum_loses) {
+  struct Case {
+    std::vector<double> values;
+    double sum;
+  } cases[] = {
+      {{}, 0.0},
+      {{1e100, 1.0, -1e100}, 1.0},
+      {{0.1, 0.2, 0.3}, 0.6},  // a plain sum gives 0.6000000000000001
+      {{1.0, 1e-16, 1e-16}, 1.0000000000000002},
+      {{1e308, 1e308, -1e308}, INFINITY},  // no NaN from the overflowed compensation
+  };
+  for (const auto& c : cases) {
+    std::string context;
+    for (double v : c.values)
+      context += repr_float(v) + " ";
+    EXPECT_EQ(c.sum, neumaier_sum(c.values)) << context;
+  }
 }
 
 TEST(repr_float, writes_the_shortest_round_trip_text) {

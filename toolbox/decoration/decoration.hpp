@@ -1,6 +1,12 @@
 #pragma once
 
-// Decoration: rhinestone templates (the stone spacing test in stone_spacing.hpp, fit
-// analysis, dense packing, concentric rows), stamps, circle filling, tessellation cells and
-// lattices, placement matrices, placement along a path, random scatter and cast shadows. One
-// header per group of tools in this folder; include the one you use.
+// Decoration and rhinestone templates. One header per group of tools in this folder; include
+// the one you use:
+//   rhinestones.hpp        rhinestone templates (outline rows, staggered, square, concentric
+//                          and dense fills)
+//   rhinestone_fit.hpp     stroke width, rows and best stone size; filler sizes
+//   dense_stones.hpp       dense multi-size packing of one polygon
+//   concentric_stones.hpp  rows parallel to the outline
+//   stone_spacing.hpp      the spacing test of placed stone centres
+//   discs.hpp              centre-and-radius stones and their circle polygons
+//   support.hpp            small routines the tools share

@@ -4,12 +4,10 @@
 // come too close to one already placed?
 
 #include <cstddef>
-#include <functional>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "toolbox/core/core.hpp"
+#include "toolbox/decoration/cell_grid.hpp"
 
 namespace kd_tools {
 
@@ -34,18 +32,11 @@ class StoneSpacing {
   bool far_enough(double x, double y, double d);
 
  private:
-  struct CellHash {
-    std::size_t operator()(const std::pair<long long, long long>& c) const {
-      return std::hash<long long>()(c.first) * 1000003u ^ std::hash<long long>()(c.second);
-    }
-  };
-  std::pair<long long, long long> cell_of(double x, double y) const;
   void index_new_centres();
 
   std::vector<Coord> centers_;
-  double d_ = 0.0;
   std::size_t n_ = 0;
-  std::unordered_map<std::pair<long long, long long>, std::vector<Coord>, CellHash> grid_;
+  CellGrid<Coord> grid_{0.0};  // cells of side d, the spacing of the last test
 };
 
 // The stone spacing test as the templates call it: placed.far_enough(x, y, d).
