@@ -37,8 +37,8 @@ class Vertices {
   // Throws when `n` more vertices would go past the budget.
   void make_room(std::size_t n) const {
     if (n > budget_ - std::min(budget_, points.size()))
-      throw TooComplexError("The drawing is too complex: its outlines need more than " +
-                            std::to_string(budget_) + " points");
+      throw PointBudgetError("The drawing is too complex: its outlines need more than " +
+                             std::to_string(budget_) + " points");
   }
   void push(Vec3 p) {
     make_room(1);

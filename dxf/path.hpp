@@ -70,7 +70,7 @@ class SubPath {
 
   // The vertices from start to end: straight segments give their end points, curves are
   // replaced by chords no farther than `tolerance` from the curve (at most MAX_CHORDS per
-  // curve, which only very small bounds on very large curves reach). Throws TooComplexError
+  // curve, which only very small bounds on very large curves reach). Throws PointBudgetError
   // when the piece would need more than `max_points` vertices.
   std::vector<Vec3> flatten(double tolerance, std::size_t max_points = SIZE_MAX) const;
 
@@ -80,6 +80,12 @@ class SubPath {
 };
 
 inline constexpr int MAX_CHORDS = 1 << 17;
+
+// Flattening would need more vertices than the caller allowed.
+class PointBudgetError : public TooComplexError {
+ public:
+  using TooComplexError::TooComplexError;
+};
 
 struct Path {
   std::vector<SubPath> pieces;

@@ -21,10 +21,6 @@ const std::map<int, double> UNITS = {{0, 1.0},    {1, 25.4},   {2, 304.8},    {4
 
 namespace {
 
-// Points all rings of one drawing may hold together; beyond it the drawing is refused as too
-// complex rather than exhausting memory.
-constexpr std::size_t MAX_POINTS = 20'000'000;
-
 // The $INSUNITS code; 0 when missing, empty or unreadable.
 long long units_code(const dxf::Document& doc) {
   const std::vector<dxf::Tag>* values = doc.header("$INSUNITS");
@@ -50,11 +46,14 @@ double distance(Point a, Point b) {
 
 }  // namespace
 
-DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>& skip_layers) {
+DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>& skip_layers,
+                         const RingOptions& options) {
+  const std::size_t max_points = options.max_points;
   DxfRings out;
   dxf::Document doc = _read_doc(path, &out.damaged);
-  auto unit = UNITS.find(static_cast<int>(std::clamp<long long>(units_code(doc), -1, 1000)));
-  out.k = unit == UNITS.end() ? 1.0 : unit->second;
+  auto declared = UNITS.find(static_cast<int>(std::clamp<long long>(units_code(doc), -1, 1000)));
+  out.header_k = declared == UNITS.end() ? 1.0 : declared->second;
+  out.k = options.unit.value_or(out.header_k);
   const double k = out.k;
   const double bound = FLAT_TOL / std::max(k, 1e-9);
   std::size_t points = 0;
@@ -81,7 +80,7 @@ DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>
     }
     for (const dxf::SubPath& piece : path.pieces) {
       std::vector<dxf::Vec3> vertices =
-          piece.flatten(bound, MAX_POINTS - std::min(points, MAX_POINTS));
+          piece.flatten(bound, max_points - std::min(points, max_points));
       points += vertices.size();
       if (vertices.size() < 2) continue;
       Ring ring;

@@ -66,13 +66,28 @@ struct DxfRings {
   std::vector<Ring> open_;
   // Entities left out, by type name, and "sheet outline".
   common::OrderedMap<std::string, int> skipped;
-  double k = 1.0;  // the unit factor applied, mm per drawing unit
+  double k = 1.0;         // the unit factor applied, mm per drawing unit
+  double header_k = 1.0;  // the unit factor the drawing's header declares
   bool damaged = false;  // read by the recovering read: parts of the drawing may be missing
+  std::size_t left_out = 0;  // outlines the reader left out for crossing themselves too often
+};
+
+// Points all rings of one drawing may hold together; beyond it the drawing is refused as too
+// complex rather than exhausting memory.
+inline constexpr std::size_t MAX_POINTS = 20'000'000;
+
+struct RingOptions {
+  std::optional<double> unit;  // mm per drawing unit in place of the header's
+  std::size_t max_points = MAX_POINTS;
 };
 
 // Reads a drawing's model space into rings and open paths in millimetres. Layers named in
-// `skip_layers` (any case) are left out. Errors of reading the drawing reach the caller.
-DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>& skip_layers);
+// `skip_layers` (any case) are left out. The unit factor is the header's unless the options
+// give another one; curves are flattened to FLAT_TOL millimetres by the factor applied. Errors
+// of reading the drawing reach the caller; dxf::PointBudgetError when the outlines need more
+// than the options' points.
+DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>& skip_layers,
+                         const RingOptions& options = {});
 
 struct Chained {
   std::vector<Ring> closed;

@@ -7,6 +7,7 @@
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
 #include "common/text.hpp"
+#include "dxf/path.hpp"
 #include "import/parts.hpp"
 #include "import/svg_read.hpp"
 
@@ -35,10 +36,49 @@ double widest(const std::vector<Ring>& rings) {
   return w;
 }
 
-void rescale(std::vector<Ring>& rings, double k, double factor) {
-  for (Ring& r : rings)
-    for (Point& p : r)
-      p = {p.x / k * factor, p.y / k * factor};
+// The rings of one reading: closed ones, then those chained from its open paths.
+struct Settled {
+  DxfRings read;
+  Chained chained;
+  std::vector<Ring> rings;
+};
+
+Settled settle(DxfRings read) {
+  Settled out{std::move(read), {}, {}};
+  out.chained = _chain(out.read.open_);
+  out.rings = std::move(out.read.closed);
+  out.rings.insert(out.rings.end(), out.chained.closed.begin(), out.chained.closed.end());
+  return out;
+}
+
+std::string misread_units_note(double wide) {
+  return common::strprintf("Units in the file give a %.0f m part — read as millimetres instead",
+                           wide / 1000);
+}
+
+// A DXF drawing in the units its header declares, unless a part tens of metres wide shows that
+// the header names the wrong unit: the drawing is then read again as millimetres, so that its
+// curves get the detail of millimetres too. A drawing that needs too many points only because
+// of the finer bound of its declared unit is judged the same way before it is refused.
+Settled dxf_in_own_units(const std::string& path, const std::vector<std::string>& skip_layers,
+                         std::size_t max_points, std::optional<std::string>& note) {
+  auto as_millimetres = [&] {
+    return settle(_rings_from_dxf(path, skip_layers, {.unit = 1.0, .max_points = max_points}));
+  };
+  Settled first;
+  try {
+    first = settle(_rings_from_dxf(path, skip_layers, {.max_points = max_points}));
+  } catch (const dxf::PointBudgetError&) {
+    Settled mm = as_millimetres();
+    const double wide = widest(mm.rings) * mm.read.header_k;
+    if (!(mm.read.header_k > 1.0 && wide > MAX_PART)) throw;
+    note = misread_units_note(wide);
+    return mm;
+  }
+  const double wide = widest(first.rings);
+  if (!(first.read.k > 1.0 && wide > MAX_PART)) return first;
+  note = misread_units_note(wide);
+  return as_millimetres();
 }
 
 std::string ignored_note(const common::OrderedMap<std::string, int>& skipped) {
@@ -56,7 +96,9 @@ std::string ignored_note(const common::OrderedMap<std::string, int>& skipped) {
 
 DxfRings _rings_from_svg(const std::string& path) {
   DxfRings out;
-  for (const geo::Geometry& shape : kd_geom::parse_svg(path).shapes) {
+  const kd_geom::SvgShapes svg = kd_geom::parse_svg(path);
+  out.left_out = svg.left_out;
+  for (const geo::Geometry& shape : svg.shapes) {
     const geo::GeometryList members =
         shape.kind() == geo::Kind::polygon ? geo::GeometryList{shape} : shape.members();
     for (const geo::Geometry& m : members) {
@@ -71,36 +113,43 @@ DxfRings _rings_from_svg(const std::string& path) {
 
 Loaded load(const std::string& path, const std::string& units,
             const std::vector<std::string>& skip_layers) {
+  return detail::load(path, units, skip_layers, MAX_POINTS);
+}
+
+Loaded detail::load(const std::string& path, const std::string& units,
+                    const std::vector<std::string>& skip_layers, std::size_t max_points) {
   const std::string ext = common::lower(common::split_ext(path).ext);
   const bool dxf = ext == ".dxf";
   if (!dxf && ext != ".svg")
     throw std::runtime_error(
         common::strprintf("Unsupported file type: %s (use DXF or SVG)", ext.c_str()));
-  DxfRings read = dxf ? _rings_from_dxf(path, skip_layers) : _rings_from_svg(path);
-  Chained chained = _chain(read.open_);
+  std::optional<std::string> units_note;
+  auto chosen = UNIT_NAMES.find(units);
+  Settled settled;
+  if (!dxf) {
+    settled = settle(_rings_from_svg(path));
+  } else if (chosen != UNIT_NAMES.end() && chosen->second) {
+    settled = settle(
+        _rings_from_dxf(path, skip_layers, {.unit = *chosen->second, .max_points = max_points}));
+    units_note = common::strprintf("Units: %s (set by you)", units.c_str());
+  } else {
+    settled = dxf_in_own_units(path, skip_layers, max_points, units_note);
+  }
+  const DxfRings& read = settled.read;
+  const Chained& chained = settled.chained;
 
-  std::vector<Ring> rings = std::move(read.closed);
-  rings.insert(rings.end(), chained.closed.begin(), chained.closed.end());
   Loaded out;
   const std::string file_name = common::basename(path);
   if (read.damaged)
     out.notes.push_back(file_name +
                         ": the drawing is damaged; only what could be recovered was read — "
                         "check the parts");
+  if (units_note) out.notes.push_back(*units_note);
 
-  const double wide = widest(rings);
-  auto chosen = UNIT_NAMES.find(units);
-  if (dxf && chosen != UNIT_NAMES.end() && chosen->second) {
-    rescale(rings, read.k, *chosen->second);
-    out.notes.push_back(common::strprintf("Units: %s (set by you)", units.c_str()));
-  } else if (read.k > 1.0 && wide > MAX_PART) {
-    // A part tens of metres wide is far likelier a drawing whose header names the wrong unit.
-    rescale(rings, read.k, 1.0);
-    out.notes.push_back(common::strprintf(
-        "Units in the file give a %.0f m part — read as millimetres instead", wide / 1000));
-  }
-
-  geo::GeometryList polys = build_parts(rings);
+  std::size_t left_out = read.left_out;
+  geo::GeometryList polys = build_parts(settled.rings, &left_out);
+  if (left_out)
+    out.notes.push_back(file_name + ": an outline crosses itself too often to repair — left out");
   if (!chained.still_open.empty())
     out.notes.push_back(common::strprintf("%d open path(s) could not be closed and were skipped",
                                           static_cast<int>(chained.still_open.size())));

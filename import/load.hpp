@@ -37,6 +37,12 @@ struct Loaded {
 Loaded load(const std::string& path, const std::string& units = "auto",
             const std::vector<std::string>& skip_layers = {});
 
+namespace detail {
+// load with a budget of points other than MAX_POINTS.
+Loaded load(const std::string& path, const std::string& units,
+            const std::vector<std::string>& skip_layers, std::size_t max_points);
+}  // namespace detail
+
 // Entities of one layer that the import can use, and those it always ignores.
 struct LayerCount {
   int usable = 0;

@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 
 #include "common/test_support.hpp"
+#include "dxf/path.hpp"
 #include "dxf/testing.hpp"
 
 namespace twk_dxf {
@@ -133,6 +136,66 @@ TEST(Load, SettlesTheUnits) {
     Loaded got = load(d.dxf("p.dxf", rect(0, 0, c.w, c.h), c.insunits), c.units);
     ASSERT_EQ(got.parts.size(), 1u);
     EXPECT_NEAR(got.parts[0].size().width, c.width, 1e-6);
+    EXPECT_EQ(got.notes, c.notes);
+  }
+}
+
+std::size_t points_of(const Loaded& loaded) {
+  std::size_t n = 0;
+  for (const Part& p : loaded.parts)
+    n += p.geom.num_points();
+  return n;
+}
+
+TEST(Load, FlattensCurvesForTheUnitTheDrawingIsReadIn) {
+  // A 40 × 30 plate with a slot and two round holes, in whatever unit the header names.
+  const std::string plate = rect(0, 0, 40, 30) + t::circle(10, 20, 4) + t::circle(30, 20, 4) +
+                            t::lwpolyline({{5, 5, 0}, {15, 5, 1}, {15, 9, 0}, {5, 9, 1}}, true);
+  const std::string small_plate = rect(0, 0, 10, 10) + t::circle(5, 5, 4);
+  Drawings d;
+  const std::size_t in_mm = points_of(load(d.dxf("mm.dxf", plate, 4)));
+  const std::size_t small_in_mm = points_of(load(d.dxf("mm.dxf", small_plate, 4)));
+  const std::string misread = "Units in the file give a 40 m part — read as millimetres instead";
+  struct Case {
+    const char* name;
+    std::string drawing;
+    int insunits;
+    std::string units;
+    std::size_t max_points;
+    std::size_t points;  // 0: refused as needing too many points
+    Notes notes;
+  };
+  const Case cases[] = {
+      // Once flattened a thousand times finer than millimetres need: 2,758 points.
+      {"metres mislabelled", plate, 6, "auto", MAX_POINTS, in_mm, {misread}},
+      // Refused at the bound of metres, read as the drawing of millimetres it is.
+      {"too many points only in metres", plate, 6, "auto", 1000, in_mm, {misread}},
+      // A drawing of 10 m stays in metres, so too many points stay an error.
+      {"too many points in real metres", small_plate, 6, "auto", 500, 0, {}},
+      {"millimetres chosen over a header in microinches",
+       small_plate,
+       8,
+       "mm",
+       MAX_POINTS,
+       small_in_mm,
+       {"Units: mm (set by you)"}},
+      {"millimetres chosen over a header in metres",
+       plate,
+       6,
+       "mm",
+       1000,
+       in_mm,
+       {"Units: mm (set by you)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = d.dxf("p.dxf", c.drawing, c.insunits);
+    if (!c.points) {
+      EXPECT_THROW(detail::load(path, c.units, {}, c.max_points), dxf::PointBudgetError);
+      continue;
+    }
+    Loaded got = detail::load(path, c.units, {}, c.max_points);
+    EXPECT_EQ(points_of(got), c.points);
     EXPECT_EQ(got.notes, c.notes);
   }
 }
@@ -330,6 +393,58 @@ TEST(Load, ReadsOddValuesSoundly) {
     EXPECT_NEAR(got.parts[0].geom.area(), c.area, 1e-9);
     EXPECT_EQ(got.notes, c.notes);
   }
+}
+
+// The star polygon {n/m} of radius 100 about (200, 200): n points on a circle, each joined to
+// the m-th next, crossing itself n · (m − 1) times.
+std::vector<t::Vertex> star(int n, int m) {
+  std::vector<t::Vertex> out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * ((i * m) % n) / n;
+    out.push_back({200 + 100 * std::cos(a), 200 + 100 * std::sin(a)});
+  }
+  return out;
+}
+
+std::string svg_points(const std::vector<t::Vertex>& vs) {
+  std::string out;
+  for (const t::Vertex& v : vs)
+    out += t::num(v.x) + "," + t::num(v.y) + " ";
+  return out;
+}
+
+TEST(Load, LeavesOutAnOutlineThatCrossesItselfTooOftenToRepair) {
+  const std::string note = ": an outline crosses itself too often to repair — left out";
+  Drawings d;
+  struct Case {
+    std::string path;
+    std::size_t parts;
+    Notes notes;
+  };
+  const Case cases[] = {
+      // 1002 crossings: left out before any repair; the plate beside it stays.
+      {d.dxf("star.dxf", t::lwpolyline(star(501, 3), true) + t::square(0, 0, 10)),
+       1,
+       {"star.dxf" + note}},
+      {d.svg("star.svg",
+             "<g><polygon points='" + svg_points(star(2001, 3)) +
+                 "'/><rect width='10' height='10'/></g>",
+             "width='400mm' viewBox='0 0 400 400'"),
+       1,
+       {"star.svg" + note}},
+      // A figure eight is repaired into its two lobes, as ever.
+      {d.dxf("eight.dxf", t::lwpolyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true)), 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Loaded got = load(c.path);
+    EXPECT_EQ(got.parts.size(), c.parts);
+    EXPECT_EQ(got.notes, c.notes);
+  }
+  // 1000 crossings are still repaired: the star gives parts and no note.
+  Loaded got = load(d.dxf("star1000.dxf", t::lwpolyline(star(500, 3), true)));
+  EXPECT_FALSE(got.parts.empty());
+  EXPECT_TRUE(got.notes.empty());
 }
 
 TEST(Load, LeavesOutTheLayersTheUserUnticked) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "import/svg_read.hpp"
+
 namespace twk_dxf {
 
 namespace {
@@ -25,16 +27,16 @@ geo::GeometryList pieces(const geo::Geometry& g) {
   return out;
 }
 
-// The ring as a polygon, none when it has fewer than four coordinates once closed: three
-// points ending on the first enclose nothing, and GEOS refuses such a ring.
-std::optional<geo::Geometry> ring_polygon(const Ring& ring) {
+// The ring's coordinates, none when it has fewer than four once closed: three points ending on
+// the first enclose nothing, and GEOS refuses such a ring.
+std::optional<geo::Coords> ring_coords(const Ring& ring) {
   geo::Coords coords;
   coords.reserve(ring.size() + 1);
   for (const Point& p : ring)
     coords.push_back({p.x, p.y});
   const bool closes = !coords.empty() && coords.front() == coords.back();
   if (coords.size() + (closes ? 0 : 1) < 4) return std::nullopt;
-  return geo::polygon(coords);
+  return coords;
 }
 
 bool bounds_agree(const geo::Bounds& a, const geo::Bounds& b, double tol) {
@@ -102,13 +104,18 @@ geo::GeometryList _dedupe(const geo::GeometryList& polys, double tol) {
   return out;
 }
 
-geo::GeometryList _polys(const std::vector<Ring>& rings) {
+geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out) {
   geo::GeometryList out;
   for (const Ring& ring : rings) {
-    std::optional<geo::Geometry> poly = ring_polygon(ring);
-    if (!poly) continue;
-    const geo::GeometryList parts =
-        poly->is_valid() ? geo::GeometryList{*poly} : pieces(geo::make_valid(*poly));
+    std::optional<geo::Coords> coords = ring_coords(ring);
+    if (!coords) continue;
+    const geo::Geometry poly = geo::polygon(*coords);
+    const bool valid = poly.is_valid();
+    if (!valid && kd_geom::crosses_itself_too_often(*coords)) {
+      if (left_out) ++*left_out;
+      continue;
+    }
+    const geo::GeometryList parts = valid ? geo::GeometryList{poly} : pieces(geo::make_valid(poly));
     // A repair may leave holes inside a piece (a ring that loops around itself); the outline
     // alone counts, since holes come from rings of their own.
     for (const geo::Geometry& piece : parts)
@@ -118,8 +125,8 @@ geo::GeometryList _polys(const std::vector<Ring>& rings) {
   return _dedupe(out);
 }
 
-geo::GeometryList build_parts(const std::vector<Ring>& rings) {
-  std::vector<Sized> polys = sized(_polys(rings));
+geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_out) {
+  std::vector<Sized> polys = sized(_polys(rings, left_out));
   std::stable_sort(polys.begin(), polys.end(),
                    [](const Sized& a, const Sized& b) { return a.area > b.area; });
   const std::size_t n = polys.size();

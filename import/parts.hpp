@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -15,13 +16,16 @@ inline constexpr double MIN_AREA = 0.5;
 // The polygons of a drawing's rings, one per part, each with the outer boundaries of the
 // polygons lying directly inside it as holes (an island inside a hole is a part of its own).
 // Largest outer contour first. Rings that cross themselves are split, pieces below MIN_AREA and
-// near-identical copies vanish; a part whose repair leaves no polygon is left out.
-geo::GeometryList build_parts(const std::vector<Ring>& rings);
+// near-identical copies vanish; a part whose repair leaves no polygon is left out. A ring that
+// crosses itself too often to be repaired (kd_geom::MAX_SELF_CROSSINGS) is left out and counted
+// in `left_out` when given.
+geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_out = nullptr);
 
 // Every ring as valid polygons without holes (a ring that crosses itself gives several), pieces
 // below MIN_AREA dropped, duplicates removed; ascending area. A ring too short to enclose
-// anything (fewer than four points once closed) is set aside.
-geo::GeometryList _polys(const std::vector<Ring>& rings);
+// anything (fewer than four points once closed) is set aside, and so is one that crosses
+// itself too often to be repaired (counted in `left_out`).
+geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out = nullptr);
 
 // The polygons that duplicate no polygon kept before them, in ascending area: two polygons are
 // duplicates when their bounds agree within `tol` (mm) and their symmetric difference is at most

@@ -9,6 +9,7 @@
 
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "geometry/crossings.hpp"
 
 namespace kd_geom {
 
@@ -115,7 +116,12 @@ double detail::length_mm(std::string_view text) {
   return *value * factor;
 }
 
-std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours) {
+bool crosses_itself_too_often(const Contour& outline) {
+  return geo::self_crossings(outline, MAX_SELF_CROSSINGS) > MAX_SELF_CROSSINGS;
+}
+
+std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours,
+                                                 std::size_t* left_out) {
   std::set<ContourKey> seen;
   struct Sized {
     geo::Geometry poly;
@@ -127,6 +133,10 @@ std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& con
     if (!seen.insert(contour_key(c)).second) continue;
     std::optional<geo::Geometry> p = contour_polygon(c);
     if (!p) continue;
+    if (!p->is_valid() && crosses_itself_too_often(c)) {
+      if (left_out) ++*left_out;
+      continue;
+    }
     geo::Geometry g = repaired(*p);
     if (!g.is_empty()) polys.push_back({g, g.area()});
   }
@@ -164,7 +174,7 @@ SvgShapes parse_svg(const std::string& path) {
     }
     const std::vector<Contour> pics =
         group || image ? imgs(ch, SvgMatrix{}) : std::vector<Contour>{};
-    std::optional<geo::Geometry> g = _part_from_contours(contours);
+    std::optional<geo::Geometry> g = _part_from_contours(contours, &out.left_out);
     if (!pics.empty()) {
       geo::Geometry pg = image_area(pics);
       g = !g || g->is_empty() ? pg : geo::unary_union(geo::GeometryList{*g, pg});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,9 +11,17 @@
 // The SVG drawing reader: the shapes of a drawing's layer as planar geometries in millimetres.
 namespace kd_geom {
 
+// Outlines that cross themselves more often than this are left out instead of repaired: the
+// repair's time and memory grow with the crossings, to minutes and gigabytes for a few thousand.
+inline constexpr std::size_t MAX_SELF_CROSSINGS = 1000;
+
+// Whether an outline (closed implicitly) crosses itself more than MAX_SELF_CROSSINGS times.
+bool crosses_itself_too_often(const Contour& outline);
+
 struct SvgShapes {
   geo::GeometryList shapes;  // one per child of the layer that gives any area, in document order
   double sc = 1.0;           // millimetres per user unit
+  std::size_t left_out = 0;  // outlines that crossed themselves too often to be repaired
 };
 
 // Reads an SVG drawing. The layer is the root's first group (the root itself when it has none);
@@ -28,8 +37,10 @@ SvgShapes parse_svg(const std::string& path);
 // The contours of one group combined by the even-odd rule: a contour inside another cuts a
 // hole, one inside that hole is an island. The same outline given twice (in any order,
 // direction or start point) counts once; contours of fewer than 3 points and those that vanish
-// when repaired are left out. None when nothing is left.
-std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours);
+// when repaired are left out, and so are those that cross themselves too often to be repaired
+// (counted in `left_out` when given). None when nothing is left.
+std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours,
+                                                 std::size_t* left_out = nullptr);
 
 namespace detail {
 // Millimetres of an SVG length: a number followed by one of the absolute units or by none

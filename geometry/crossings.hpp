@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+#include "geometry/geometry.hpp"
+
+namespace geo {
+
+// How many times a ring (taken as closed; repeated points ignored) crosses or touches itself:
+// the pairs of its segments that meet, segments next to each other along the ring not counted.
+// Counting stops once it passes `limit`, so the answer is at most limit + 1 and a ring that
+// crosses itself millions of times is found out early. A sweep along x: segments are only
+// compared while their x ranges overlap. Coordinates must be finite.
+std::size_t self_crossings(const Coords& ring, std::size_t limit);
+
+}  // namespace geo
