@@ -5,7 +5,6 @@
 
 #include "common/local_time.hpp"
 #include "common/numbers.hpp"
-#include "common/text.hpp"
 #include "export/summary.hpp"
 
 namespace twk_export {
@@ -17,7 +16,8 @@ using platform::PdfPoint;
 using platform::TextStyle;
 
 constexpr std::size_t NAME_CHARS = 48;
-constexpr double COLUMNS[] = {0.08, 0.13, 0.55, 0.75, 0.85};
+// Where the table's columns start, and last the page's right edge, where the last one ends.
+constexpr double COLUMNS[] = {0.08, 0.13, 0.55, 0.75, 0.85, 1.0};
 
 // Text at page fractions, anchored at the left end of its baseline.
 void page_text(PdfDocument& doc, double x, double y, const std::string& text, double size,
@@ -27,13 +27,22 @@ void page_text(PdfDocument& doc, double x, double y, const std::string& text, do
            TextStyle{size, bold, platform::hex_colour(colour)});
 }
 
+platform::Column column(const PdfDocument& doc, std::size_t c) {
+  double width = doc.page_size().width;
+  return {COLUMNS[c] * width, COLUMNS[c + 1] * width};
+}
+
+// A name is cut where the font says it would reach the next column: a fixed number of
+// characters is either too short for narrow letters or too long for capitals.
 void table_row(PdfDocument& doc, double y, const PartRow& row) {
-  page_text(doc, COLUMNS[0], y, std::to_string(row.number), 9);
-  page_text(doc, COLUMNS[1], y, common::utf8_truncate(row.name, NAME_CHARS), 9);
-  page_text(doc, COLUMNS[2], y, row.size, 9);
-  page_text(doc, COLUMNS[3], y, std::to_string(row.qty), 9);
-  page_text(doc, COLUMNS[4], y, std::to_string(row.placed), 9, false,
-            row.placed < row.qty ? "#c00" : "#000");
+  const double base = y * doc.page_size().height;
+  const TextStyle plain{.size = 9, .colour = platform::hex_colour("#000")};
+  const TextStyle placed{.size = 9, .colour = platform::hex_colour(row.placed < row.qty ? "#c00" : "#000")};
+  platform::table_figure(doc, column(doc, 0), base, std::to_string(row.number), plain);
+  platform::table_name(doc, column(doc, 1), base, row.name, plain, NAME_CHARS);
+  platform::table_figure(doc, column(doc, 2), base, row.size, plain);
+  platform::table_figure(doc, column(doc, 3), base, std::to_string(row.qty), plain);
+  platform::table_figure(doc, column(doc, 4), base, std::to_string(row.placed), placed);
 }
 
 // The summary pages. The y positions come from repeated subtraction, as the page counts depend

@@ -1,5 +1,9 @@
 #include "export/report.hpp"
 
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
 #include <regex>
 
 #include "common/files.hpp"
@@ -125,15 +129,51 @@ TEST(WritePdf, LongNamesCutToCharactersNotBytes) {
   common::TempDir dir;
   std::string name;
   for (int k = 0; k < 60; ++k)
-    name += k < 47 ? "ä" : "ö";  // 48th character "ö" is the last shown
+    name += k < 47 ? "í" : "ì";  // narrow, two bytes each: the 48th character "ì" is the last shown
   std::vector<Part> parts{{name, geo::box(0, 0, 10, 10), 1}};
   write_pdf(job(1), parts, dir / "n.pdf");
   std::string text = pdf_text(dir / "n.pdf", 1);
   std::string shown;
   for (int k = 0; k < 48; ++k)
-    shown += k < 47 ? "ä" : "ö";
+    shown += k < 47 ? "í" : "ì";
   EXPECT_NE(text.find(shown + "\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find(shown + "ö"), std::string::npos);
+  EXPECT_EQ(text.find(shown + "ì"), std::string::npos);
+}
+
+// In the report's font 48 capitals are far wider than the name column: a name is cut where it
+// would reach the next column, and a figure too wide for its column is written smaller.
+TEST(WritePdf, NoCellOfTheTableReachesTheNextColumn) {
+  common::TempDir dir;
+  const std::vector<std::string> names{std::string(60, 'W'), "FLANGE PLATE " + std::string(40, 'M'),
+                                       std::string(48, 'i'), "BRACKET"};
+  std::vector<Part> parts;
+  for (const std::string& name : names)
+    parts.push_back({name, geo::box(0, 0, 100, 50), 1});
+  parts.push_back({"huge", geo::box(0, 0, 1e12, 1e12), std::numeric_limits<int>::max()});
+  write_pdf(job(1), parts, dir / "w.pdf");
+
+  const double w = platform::A4_PORTRAIT.width;
+  std::vector<platform::testing::PdfWord> words = pdf_words(dir / "w.pdf");
+  EXPECT_THAT(platform::testing::words_over_columns(
+                  words, 1, {0.08 * w, 0.13 * w, 0.55 * w, 0.75 * w, 0.85 * w, w},
+                  platform::CELL_GAP),
+              testing::IsEmpty());
+  // The names are cut from their start, to the most that fits and never past 48 characters.
+  std::vector<std::string> shown;
+  for (const platform::testing::PdfWord& word : words)
+    if (word.page == 1 && std::abs(word.x0 - 0.13 * w) < 1.0 && word.y0 > 230)  // below the info
+      shown.push_back(word.text);
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[0], "Part");
+  EXPECT_GT(shown[1].size(), 20u);
+  EXPECT_LT(shown[1].size(), 40u);
+  EXPECT_EQ(shown[1], std::string(shown[1].size(), 'W'));
+  EXPECT_EQ(shown[2], "FLANGE");
+  EXPECT_EQ(shown[3], std::string(48, 'i'));
+  EXPECT_EQ(shown[4], "BRACKET");
+  std::string text = pdf_text(dir / "w.pdf", 1);
+  EXPECT_NE(text.find("1000000000000 × 1000000000000"), std::string::npos) << text;
+  EXPECT_NE(text.find("2147483647"), std::string::npos);
 }
 
 TEST(WritePdf, RollSheetIsItsUsedLength) {

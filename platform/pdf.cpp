@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -265,6 +266,38 @@ void PdfDocument::polygon(const std::vector<std::vector<PdfPoint>>& rings,
     if (!ring.empty()) cairo_close_path(d.cr);
   }
   d.paint(fill, edge);
+}
+
+void table_name(PdfDocument& doc, Column column, double y, std::string_view utf8,
+                const TextStyle& style, std::size_t max_chars) {
+  const double room = column.right - column.left - CELL_GAP;
+  auto fits = [&](std::size_t chars) {
+    return doc.measure(common::utf8_truncate(utf8, chars), style).width <= room;
+  };
+  // The widest start that fits, by halving: every code point adds a width of 0 or more.
+  std::size_t lo = 0;
+  std::size_t hi = std::min(max_chars, common::utf8_length(utf8));
+  if (fits(hi)) {
+    lo = hi;
+  } else {
+    while (hi - lo > 1) {
+      std::size_t mid = lo + (hi - lo) / 2;
+      (fits(mid) ? lo : hi) = mid;
+    }
+  }
+  doc.text({column.left, y}, common::utf8_truncate(utf8, lo), style);
+}
+
+void table_figure(PdfDocument& doc, Column column, double y, std::string_view utf8,
+                  TextStyle style) {
+  const double room = column.right - column.left - CELL_GAP;
+  // Widths scale with the size; a few steps absorb the font's rounding.
+  for (int step = 0; step < 8; ++step) {
+    double width = doc.measure(utf8, style).width;
+    if (width <= room || !(room > 0.0)) break;
+    style.size *= room / width * (step == 0 ? 1.0 : 0.98);
+  }
+  doc.text({column.left, y}, utf8, style);
 }
 
 }  // namespace platform

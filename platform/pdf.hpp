@@ -102,4 +102,25 @@ class PdfDocument {
   std::unique_ptr<Impl> impl_;
 };
 
+// The span of a table column on the page, in points from the left edge: from where its text
+// starts to where the next column starts (or the page's right edge, for the last column).
+struct Column {
+  double left = 0.0;
+  double right = 0.0;
+};
+
+// Room kept between a cell's text and the next column, in points (about 2 mm).
+inline constexpr double CELL_GAP = 6.0;
+
+// Writes a table cell on the baseline `y` so that it ends at least CELL_GAP before the column's
+// right end, as the font measures it; nothing it writes reaches the next column.
+// - table_name: a name too wide is cut to its longest start that fits, and never to more than
+//   `max_chars` code points.
+// - table_figure: a number, which cannot be cut without changing it, is written in a smaller size
+//   instead.
+void table_name(PdfDocument& doc, Column column, double y, std::string_view utf8,
+                const TextStyle& style, std::size_t max_chars);
+void table_figure(PdfDocument& doc, Column column, double y, std::string_view utf8,
+                  TextStyle style);
+
 }  // namespace platform

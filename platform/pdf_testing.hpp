@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -93,6 +94,34 @@ inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf) {
                      common::parse_float(m[3].str()), common::parse_float(m[4].str()), m[5].str()});
   }
   return words;
+}
+
+// Words of a table on page `page` that reach into the column after their own: `columns` holds
+// where each column starts (points from the left) and, last, where the last one ends; a word
+// must end `gap` points before the next column. A line counts as a table line when words of it
+// start at each of the first three columns. The answer is empty for a table whose cells all fit.
+inline std::vector<PdfWord> words_over_columns(const std::vector<PdfWord>& words, int page,
+                                               const std::vector<double>& columns, double gap) {
+  constexpr double SLACK = 0.5;  // pdftotext rounds its boxes
+  auto same_line = [](const PdfWord& a, const PdfWord& b) {
+    return a.page == b.page && std::abs(a.y1 - b.y1) < 1.0;
+  };
+  std::vector<PdfWord> over;
+  for (const PdfWord& w : words) {
+    if (w.page != page) continue;
+    int starts = 0;
+    for (std::size_t c = 0; c < 3; ++c)
+      for (const PdfWord& v : words)
+        if (same_line(v, w) && std::abs(v.x0 - columns[c]) < 1.0) {
+          ++starts;
+          break;
+        }
+    if (starts < 3) continue;
+    std::size_t c = 0;
+    while (c + 2 < columns.size() && columns[c + 1] <= w.x0 + SLACK) ++c;
+    if (w.x1 > columns[c + 1] - gap + SLACK) over.push_back(w);
+  }
+  return over;
 }
 
 // One page drawn by pdftoppm at 72 dpi, one pixel per point, top row first.

@@ -123,6 +123,44 @@ TEST(QuotePdf, FirstPageLayout) {
   EXPECT_EQ(text.find("Yj"), std::string::npos);
 }
 
+// 44 capitals are wider than the name column in the quote's font: a name is cut where it would
+// reach the pieces column, and an amount too wide for its column is written smaller.
+TEST(QuotePdf, NoCellOfTheTableReachesTheNextColumn) {
+  TempDir dir;
+  fs::path path = dir / "wide.pdf";
+  Quote q = quote_of(4);
+  q.rows[0].name = std::string(60, 'W');
+  q.rows[1].name = "MOUNTING BRACKET " + std::string(40, 'M');
+  q.rows[2].name = std::string(44, 'i') + "jjj";
+  q.rows[3] = {4, "costly", 1000000, 123456789012.5, 123456789012345.0};
+  q.total = 98765432109876.5;
+  write_quote_pdf(q, Rates{}, path);
+
+  std::vector<PdfWord> words = pdf_words(path);
+  EXPECT_TRUE(platform::testing::words_over_columns(
+                  words, 1, {0.08 * W, 0.13 * W, 0.58 * W, 0.68 * W, 0.84 * W, W},
+                  platform::CELL_GAP)
+                  .empty());
+  std::vector<std::string> names;
+  for (const PdfWord& w : words)
+    if (w.page == 1 && std::abs(w.x0 - 0.13 * W) < 1.0)
+      names.push_back(w.text);
+  ASSERT_EQ(names.size(), 5u);  // the header and four rows
+  EXPECT_GT(names[1].size(), 20u);
+  EXPECT_LT(names[1].size(), 44u);
+  EXPECT_EQ(names[1], std::string(names[1].size(), 'W'));
+  EXPECT_EQ(names[2], "MOUNTING");
+  EXPECT_EQ(names[3], std::string(44, 'i'));
+  EXPECT_EQ(names[4], "costly");
+  std::string text = pdf_text(path, 1);
+  EXPECT_NE(text.find("123456789012.50 €"), std::string::npos) << text;
+  EXPECT_NE(text.find("123456789012345.00 €"), std::string::npos);
+  // The total stands below the last column and stays on the page too.
+  const PdfWord* total = find_word(words, "98765432109876.50", 1);
+  ASSERT_NE(total, nullptr);
+  EXPECT_LT(total->x1, W - platform::CELL_GAP);
+}
+
 TEST(QuotePdf, TotalAndLinesFollowTheLastRow) {
   TempDir dir;
   fs::path path = dir / "quote.pdf";
