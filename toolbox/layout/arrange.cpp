@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "toolbox/layout/each_part.hpp"
+#include "toolbox/layout/detail.hpp"
 
 namespace kd_tools {
 
