@@ -18,10 +18,14 @@ TEST(ConcentricStones, LevelsFollowTheStrokeWidth) {
     std::vector<double> insets;
     double s_row;
   } cases[] = {
-      {2.0, {1.4}, 3.3},       {5.0, {2.444}, 3.3},          {6.1, {1.4}, 3.3},
-      {9.4, {1.4}, 6.6},       {12.7, {1.4, 4.7}, 3.3},  // the span 9.899999999999999 counts as
-                                                         // three pitches
-      {16.0, {1.4, 5.8}, 4.4}, {19.3, {1.4, 4.7, 8.0}, 3.3},
+      {2.0, {1.4}, 3.3},
+      {5.0, {2.444}, 3.3},
+      {6.1, {1.4}, 3.3},
+      {9.4, {1.4}, 6.6},
+      {12.7, {1.4, 4.7}, 3.3},  // the span 9.899999999999999 counts as
+                                // three pitches
+      {16.0, {1.4, 5.8}, 4.4},
+      {19.3, {1.4, 4.7, 8.0}, 3.3},
   };
   for (const auto& c : cases) {
     ConcentricLevels l = _concentric_levels(c.w, SIZE, 0.0, R, PITCH);

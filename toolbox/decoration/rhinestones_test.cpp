@@ -1,6 +1,7 @@
 #include "toolbox/decoration/rhinestones.hpp"
 
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 #include "common/test_support.hpp"
@@ -55,7 +56,7 @@ TEST(Rhinestones, StaggeredFillOfASquareIsCentredInTheFillArea) {
   EXPECT_EQ(t.report.integer("fill"), 7);
   // Each stone is a 64-sided circle of the stone's radius.
   EXPECT_EQ(t.stones[0].exterior_ring().num_points(), 65u);
-  EXPECT_NEAR(t.stones[0].area(), M_PI * 1.4 * 1.4, 0.02);
+  EXPECT_NEAR(t.stones[0].area(), std::numbers::pi * 1.4 * 1.4, 0.02);
 }
 
 // Without auto_ the grid starts at the lower-left corner of the fill area, where the first
