@@ -162,6 +162,10 @@ Parts parse_svg(const std::filesystem::path& path) {
 
   Parts parts;
   for (const platform::XmlElement& child : layer.children()) {
+    if (parts.size() == MAX_PARTS && (is_svg(child, "g") || is_svg(child, "polygon")) &&
+        !polys(child, sc).empty())
+      throw std::runtime_error(common::strprintf(
+          "the drawing holds more than %zu parts, more than one run can nest", MAX_PARTS));
     if (is_svg(child, "g")) {
       std::vector<Contour> contours = polys(child, sc);
       if (!contours.empty()) parts.push_back(std::move(contours));

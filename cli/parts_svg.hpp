@@ -28,6 +28,10 @@ using Part = std::vector<Contour>;
 // A part's index in this list is how both programs name it.
 using Parts = std::vector<Part>;
 
+// Most parts one drawing may hold: the raster nester keeps cells for every part at every angle,
+// the optimizer every piece, so a drawing of millions of parts would run until memory is gone.
+inline constexpr std::size_t MAX_PARTS = 100000;
+
 // Millimetres of the root's `width` attribute: a number with an optional unit (mm, cm, in, pt,
 // pc, px at 96 per inch); no unit means millimetres. Throws std::runtime_error otherwise.
 double width_mm(std::string_view width);
@@ -41,7 +45,8 @@ std::vector<Contour> polys(const platform::XmlElement& el, double sc);
 
 // Reads the parts list of a drawing. Throws platform::XmlError for a file that is not
 // well-formed, std::system_error for one that cannot be read and std::runtime_error naming the
-// fault for attributes it cannot use.
+// fault for attributes it cannot use or for more than MAX_PARTS parts (found before they are
+// all read).
 Parts parse_svg(const std::filesystem::path& path);
 
 }  // namespace tw_raster

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/test_helpers.hpp"
 #include "common/files.hpp"
 #include "common/test_support.hpp"
 
@@ -83,6 +84,15 @@ TEST_F(ParseSvg, ElementsOutsideTheSvgNamespaceAreNotParts) {
   EXPECT_TRUE(parse("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"urn:x\" width=\"1\" "
                     "viewBox=\"0 0 1 1\"><x:g><x:polygon points=\"0,0 1,0 1,1\"/></x:g></svg>")
                   .empty());
+}
+
+TEST_F(ParseSvg, RefusesMoreThanAHundredThousandParts) {
+  // Groups and polygons that make no part do not count.
+  EXPECT_EQ(parse(many_parts(MAX_PARTS, "<g/><polygon points=\"0,0 1,1\"/><rect/>")).size(),
+            MAX_PARTS);
+  EXPECT_THROW_MSG(parse(many_parts(MAX_PARTS, "<g><g><polygon points=\"0,0 1,0 1,1\"/></g></g>")),
+                   std::runtime_error,
+                   "the drawing holds more than 100000 parts, more than one run can nest");
 }
 
 TEST_F(ParseSvg, RefusesWhatItCannotRead) {

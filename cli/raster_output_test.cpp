@@ -127,6 +127,14 @@ TEST_F(RasterMain, AnUnreadableDrawingEndsTheRunBeforeAnyLine) {
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "tw_raster: the drawing has no viewBox attribute\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "nested.svg"));
+
+  // Too many parts end the run before any is rasterized.
+  common::atomic_write(dir / "in.svg", many_parts(MAX_PARTS + 1));
+  EXPECT_EQ(run({"in.svg"}), FAILURE_STATUS);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "tw_raster: the drawing holds more than 100000 parts, more than one run can nest\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nested.svg"));
 }
 
 // The layout written for generated drawings, read back and checked with GEOS: no two parts may

@@ -29,6 +29,16 @@ int whole_seconds(double seconds) {
   return static_cast<int>(seconds);
 }
 
+// The third argument, in whole seconds; an error that names the argument otherwise.
+long long time_argument(const std::string& text) {
+  try {
+    return common::parse_int(text);
+  } catch (const std::logic_error&) {  // not a whole number, or none that fits
+    throw std::runtime_error("the time limit must be a whole number of seconds: " +
+                             common::repr_str(text));
+  }
+}
+
 // The part index that an id names: exactly the decimal text build_items gave it.
 std::optional<std::size_t> part_index(const std::string& id, std::size_t nparts) {
   if (id.empty() || id.size() > 18) return std::nullopt;
@@ -162,8 +172,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   try {
     std::string input = args.size() > 0 ? args[0] : "parts.svg";
     std::string output = args.size() > 1 ? args[1] : "nested.svg";
-    long long time_limit =
-        args.size() > 2 ? common::parse_int(args[2]) : static_cast<long long>(TIME_S);
+    long long time_limit = args.size() > 2 ? time_argument(args[2]) : static_cast<long long>(TIME_S);
     Parts parts = tw_raster::parse_svg(input);
     out << common::strprintf("Parts: %zu, solving %llds ...\n", parts.size(), time_limit)
         << std::flush;

@@ -207,9 +207,22 @@ TEST_F(NestMain, FailuresEndTheRunWithTheirMessage) {
     called = true;
     return StripPackingSolution{};
   };
-  EXPECT_EQ(run({"missing.svg", "out.svg", "soon"}, never), 1);
+  for (const char* time : {"soon", "1.5", "", "99999999999999999999"}) {
+    err.str("");
+    EXPECT_EQ(run({"missing.svg", "out.svg", time}, never), 1);
+    EXPECT_EQ(err.str(), "tw_nest: the time limit must be a whole number of seconds: '" +
+                             std::string(time) + "'\n");
+  }
   EXPECT_EQ(out.str(), "");  // the time is read before the drawing
-  EXPECT_THAT(err.str(), HasSubstr("soon"));
+  EXPECT_FALSE(called);
+
+  // Too many parts end the run before the optimizer sees any.
+  common::atomic_write(dir / "many.svg", tw_raster::many_parts(tw_raster::MAX_PARTS + 1));
+  err.str("");
+  EXPECT_EQ(run({"many.svg"}, never), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "tw_nest: the drawing holds more than 100000 parts, more than one run can nest\n");
   EXPECT_FALSE(called);
 
   auto failing = [](const StripPackingInstance&,
