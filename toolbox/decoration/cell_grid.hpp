@@ -3,8 +3,11 @@
 // Items filed by the square cell their point lies in, so that the items near a place are
 // found by looking at the 3 x 3 cells around it instead of at all of them.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -53,6 +56,33 @@ class CellGrid {
       }
     }
     return true;
+  }
+
+  // The least dist(item) over the items within `cap` of (x, y), looking at rings of cells
+  // ever farther out until no nearer item can follow; infinity when no item lies that close
+  // (items a little farther may be counted). dist must be at least the distance from (x, y).
+  template <class Dist>
+  double nearest(double x, double y, double cap, Dist dist) const {
+    double best = std::numeric_limits<double>::infinity();
+    if (cells_.empty()) return best;
+    auto [gx, gy] = cell_of(x, y);
+    for (long long k = 0;; ++k) {
+      // Cells k rings out lie at least (k - 1) sides away.
+      if (k >= 1 && static_cast<double>(k - 1) * cell_ > std::min(best, cap) + 1e-6 * cell_)
+        return best;
+      for (long long di = -k; di <= k; ++di) {
+        // The ring's cells: the whole columns at ±k, the top and bottom cells in between.
+        long long step = (di == -k || di == k) ? 1 : 2 * k;
+        for (long long dj = -k; dj <= k; dj += std::max(1LL, step)) {
+          long long i, j;
+          if (__builtin_add_overflow(gx, di, &i) || __builtin_add_overflow(gy, dj, &j)) continue;
+          auto it = cells_.find({i, j});
+          if (it == cells_.end()) continue;
+          for (const T& item : it->second)
+            best = std::min(best, dist(item));
+        }
+      }
+    }
   }
 
  private:

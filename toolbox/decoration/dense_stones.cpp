@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "geometry/prepared.hpp"
 #include "toolbox/core/arrays.hpp"
+#include "toolbox/decoration/cell_grid.hpp"
 #include "toolbox/decoration/support.hpp"
 
 namespace kd_tools {
@@ -53,10 +56,13 @@ std::vector<Coord> lattice_seeds(const Geometry& region, double pitch) {
 }
 
 // Candidate centres: a grid of spacing `step` over the bounds of `inner`, odd rows shifted by
-// half a step, kept where they lie inside it.
+// half a step, kept where they lie inside it. Row m's candidates are x[row_start[m]] up to
+// x[row_start[m + 1]], x ascending, all at row_y[m]; rows run upwards.
 struct Candidates {
   Array x;
   Array y;
+  std::vector<std::size_t> row_start;
+  Array row_y;
 };
 Candidates candidate_points(const Geometry& inner, double step) {
   const Bounds b = inner.bounds();
@@ -67,6 +73,8 @@ Candidates candidate_points(const Geometry& inner, double step) {
   const geo::PreparedGeometry inside(inner);
   Candidates c;
   for (std::size_t m = 0; m < ys.size(); ++m) {
+    c.row_start.push_back(c.x.size());
+    c.row_y.push_back(ys[m]);
     double shift = m % 2 == 1 ? step / 2.0 : 0.0;
     for (double x0 : xs) {
       double x = x0 + shift;
@@ -76,29 +84,72 @@ Candidates candidate_points(const Geometry& inner, double step) {
       }
     }
   }
+  c.row_start.push_back(c.x.size());
   return c;
 }
 
-// room[i] = min(room[i], |P[i] - centre| - r - clearance): a stone of radius r at the centre
-// takes that much room from every candidate.
-void take_room(Array& room, const Candidates& p, Coord centre, double r, double clearance) {
-  for (std::size_t i = 0; i < room.size(); ++i) {
-    // Skip the root where it cannot lower the value: that needs |d| < room + r + clearance.
-    double limit = room[i] + r + clearance;
-    if (limit <= 0.0) continue;
-    double dx = p.x[i] - centre.x;
-    double dy = p.y[i] - centre.y;
-    if (dx * dx + dy * dy > limit * limit * (1.0 + 1e-9)) continue;
-    double v = std::hypot(dx, dy) - r - clearance;
-    if (v < room[i]) room[i] = v;
+// A stone of radius r at distance h from a candidate leaves it (h - r) - clearance of room.
+void lower_room(double& room, double h, double r, double clearance) {
+  double v = h - r - clearance;
+  if (v < room) room = v;
+}
+
+// How far from a stone a candidate can lose room: no further than its own room plus the
+// stone's radius and clearance, with a margin for rounding.
+double reach_of(double room, double r, double clearance) {
+  return (room + r + clearance) * (1.0 + 1e-9) + 1e-9;
+}
+
+// room[i] = min(room[i], |P[i] - centre| - r - clearance) for every candidate. Only those
+// within reach_of(most) of the centre can change, `most` being at least every room, so only the
+// rows and runs of x that close are looked at.
+void take_room(Array& room, const Candidates& p, Coord centre, double r, double clearance,
+               double most) {
+  const double reach = reach_of(most, r, clearance);
+  if (!(reach > 0.0)) return;
+  auto first_row = std::lower_bound(p.row_y.begin(), p.row_y.end(), centre.y - reach);
+  auto last_row = std::upper_bound(first_row, p.row_y.end(), centre.y + reach);
+  for (auto row = first_row; row != last_row; ++row) {
+    auto m = static_cast<std::size_t>(row - p.row_y.begin());
+    auto begin = p.x.begin() + static_cast<std::ptrdiff_t>(p.row_start[m]);
+    auto end = p.x.begin() + static_cast<std::ptrdiff_t>(p.row_start[m + 1]);
+    for (auto it = std::lower_bound(begin, end, centre.x - reach); it != end; ++it) {
+      if (*it > centre.x + reach) break;
+      auto i = static_cast<std::size_t>(it - p.x.begin());
+      if (room[i] + r + clearance <= 0.0) continue;  // no distance can lower it
+      lower_room(room[i], std::hypot(*it - centre.x, p.y[i] - centre.y), r, clearance);
+    }
   }
 }
 
-// The first candidate with the least room of at least `need`, or none.
-std::optional<std::size_t> tightest(const Array& room, double need) {
+// The room the lattice stones leave each candidate: for each, only its nearest lattice stone
+// matters, found by cell.
+void take_room_of_seeds(Array& room, const Candidates& p, const std::vector<Coord>& seeds,
+                        double r0, double clearance, double pitch) {
+  if (seeds.empty()) return;
+  CellGrid<Coord> grid(pitch);
+  for (Coord s : seeds)
+    grid.add(s.x, s.y, s);
+  for (std::size_t i = 0; i < room.size(); ++i) {
+    if (room[i] + r0 + clearance <= 0.0) continue;
+    const double x = p.x[i], y = p.y[i];
+    double h = grid.nearest(x, y, reach_of(room[i], r0, clearance),
+                            [&](const Coord& s) { return std::hypot(x - s.x, y - s.y); });
+    if (std::isfinite(h)) lower_room(room[i], h, r0, clearance);
+  }
+}
+
+// Of the candidates in `active` (candidate order), drops those with less room than `need` and
+// answers the first with the least room of the rest, or none.
+std::optional<std::size_t> tightest(const Array& room, double need, Indices& active) {
   std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < room.size(); ++i)
-    if (room[i] >= need && (!best || room[i] < room[*best])) best = i;
+  std::size_t kept = 0;
+  for (std::size_t i : active) {
+    if (!(room[i] >= need)) continue;  // rooms only shrink: it never comes back
+    active[kept++] = i;
+    if (!best || room[i] < room[*best]) best = i;
+  }
+  active.resize(kept);
   return best;
 }
 
@@ -136,15 +187,17 @@ std::vector<Disc> _dense_stones(const Geometry& poly, const std::vector<double>&
   room.reserve(p.x.size());
   for (std::size_t i = 0; i < p.x.size(); ++i)
     room.push_back(outline.distance(geo::point(p.x[i], p.y[i])) - edge);
-  for (Coord s : seeds)
-    take_room(room, p, s, r0, fg);
+  take_room_of_seeds(room, p, seeds, r0, fg, ds.front() + gap);
+  const double most = *std::max_element(room.begin(), room.end());
 
   for (double d : ds) {
     const double r = d / 2.0;
+    Indices active(room.size());
+    std::iota(active.begin(), active.end(), std::size_t{0});
     // Each placement drops its own candidate's room below -r, so this ends.
-    while (auto i = tightest(room, r - 1e-09)) {
+    while (auto i = tightest(room, r - 1e-09, active)) {
       out.push_back({p.x[*i], p.y[*i], r});
-      take_room(room, p, {p.x[*i], p.y[*i]}, r, fg);
+      take_room(room, p, {p.x[*i], p.y[*i]}, r, fg, most);
     }
   }
   return out;

@@ -1,8 +1,8 @@
 #include "toolbox/decoration/tessellation.hpp"
 
 #include <cmath>
-#include <numbers>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 
 #include "common/test_support.hpp"
