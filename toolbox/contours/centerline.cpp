@@ -9,7 +9,7 @@
 
 #include "common/numbers.hpp"
 #include "geometry/prepared.hpp"
-#include "toolbox/contours/guard.hpp"
+#include "toolbox/contours/shared.hpp"
 
 namespace kd_tools {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "toolbox/contours/guard.hpp"
+#include "toolbox/contours/shared.hpp"
 
 namespace kd_tools {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "toolbox/contours/guard.hpp"
+#include "toolbox/contours/shared.hpp"
 
 namespace kd_tools {
 
@@ -38,13 +38,6 @@ struct Sum {
   double y = 0.0;
   double count = 0.0;
 };
-
-double path_length(const geo::Coords& pts) {
-  double total = 0.0;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-    total += _dist(pts[i], pts[i + 1]);
-  return total;
-}
 
 }  // namespace
 
@@ -97,7 +90,8 @@ GeometryList connect_paths(const GeometryList& parts, const ConnectPathsOptions&
     geo::Coords& pts = paths[k];
     pts.front() = group_point(2 * k);
     pts.back() = group_point(2 * k + 1);
-    if (pts.size() >= 2 && path_length(pts) > 0.0) moved.push_back(geo::line_string(pts));
+    if (pts.size() >= 2 && detail::polyline_length(pts) > 0.0)
+      moved.push_back(geo::line_string(pts));
   }
 
   auto merged = detail::unless_geometry_fails(

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "toolbox/contours/guard.hpp"
+#include "toolbox/contours/shared.hpp"
 
 namespace kd_tools {
 

@@ -1,12 +1,14 @@
 #pragma once
 
-// The per-item guard of the contour tools, for their internal use.
+// Helpers that several contour tools share; for this folder's sources only.
 
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "geometry/geometry.hpp"
+#include "toolbox/core/core.hpp"
 
 namespace kd_tools::detail {
 
@@ -23,6 +25,14 @@ std::optional<std::invoke_result_t<Op>> unless_geometry_fails(Op&& op) {
   } catch (const std::invalid_argument&) {
     return std::nullopt;
   }
+}
+
+// Length of the polyline through the points in order; 0 for fewer than two.
+inline double polyline_length(const std::vector<Coord>& pts) {
+  double total = 0.0;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+    total += _dist(pts[i], pts[i + 1]);
+  return total;
 }
 
 }  // namespace kd_tools::detail
