@@ -29,16 +29,19 @@ double largest_stretch(Vec3 u, Vec3 v) {
   return std::sqrt((a + c) / 2 + std::sqrt(half * half + b * b));
 }
 
-// Collects vertices up to a budget.
+// Collects vertices up to a budget of `limit` points of which `used` are spent already.
 class Vertices {
  public:
-  Vertices(Vec3 start, std::size_t budget) : budget_(budget) { push(start); }
+  Vertices(Vec3 start, std::size_t limit, std::size_t used)
+      : room_(limit - std::min(limit, used)), limit_(limit) {
+    push(start);
+  }
 
   // Throws when `n` more vertices would go past the budget.
   void make_room(std::size_t n) const {
-    if (n > budget_ - std::min(budget_, points.size()))
+    if (n > room_ - std::min(room_, points.size()))
       throw PointBudgetError("The drawing is too complex: its outlines need more than " +
-                             std::to_string(budget_) + " points");
+                             std::to_string(limit_) + " points");
   }
   void push(Vec3 p) {
     make_room(1);
@@ -48,7 +51,8 @@ class Vertices {
   std::vector<Vec3> points;
 
  private:
-  std::size_t budget_;
+  std::size_t room_;
+  std::size_t limit_;
 };
 
 void flatten_arc(const ConicArc& arc, Vec3 end, double tol, Vertices& out) {
@@ -158,9 +162,10 @@ bool SubPath::all_finite() const {
   return true;
 }
 
-std::vector<Vec3> SubPath::flatten(double tolerance, std::size_t max_points) const {
+std::vector<Vec3> SubPath::flatten(double tolerance, std::size_t max_points,
+                                   std::size_t used) const {
   if (!(tolerance > 0.0)) throw Error("flattening needs a distance bound above 0");
-  Vertices out(start_, max_points);
+  Vertices out(start_, max_points, used);
   for (const Segment& s : segments_) {
     if (const auto* arc = std::get_if<ConicArc>(&s.curve)) {
       flatten_arc(*arc, s.end, tolerance, out);

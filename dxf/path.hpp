@@ -70,9 +70,11 @@ class SubPath {
 
   // The vertices from start to end: straight segments give their end points, curves are
   // replaced by chords no farther than `tolerance` from the curve (at most MAX_CHORDS per
-  // curve, which only very small bounds on very large curves reach). Throws PointBudgetError
-  // when the piece would need more than `max_points` vertices.
-  std::vector<Vec3> flatten(double tolerance, std::size_t max_points = SIZE_MAX) const;
+  // curve, which only very small bounds on very large curves reach). Throws PointBudgetError,
+  // naming `max_points`, when the piece would need more than `max_points` vertices less the
+  // `used` ones that other pieces of the drawing took.
+  std::vector<Vec3> flatten(double tolerance, std::size_t max_points = SIZE_MAX,
+                            std::size_t used = 0) const;
 
  private:
   Vec3 start_;

@@ -79,8 +79,7 @@ DxfRings _rings_from_dxf(const std::string& path, const std::vector<std::string>
       return;
     }
     for (const dxf::SubPath& piece : path.pieces) {
-      std::vector<dxf::Vec3> vertices =
-          piece.flatten(bound, max_points - std::min(points, max_points));
+      std::vector<dxf::Vec3> vertices = piece.flatten(bound, max_points, points);
       points += vertices.size();
       if (vertices.size() < 2) continue;
       Ring ring;

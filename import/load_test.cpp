@@ -191,7 +191,10 @@ TEST(Load, FlattensCurvesForTheUnitTheDrawingIsReadIn) {
     SCOPED_TRACE(c.name);
     const std::string path = d.dxf("p.dxf", c.drawing, c.insunits);
     if (!c.points) {
-      EXPECT_THROW(detail::load(path, c.units, {}, c.max_points), dxf::PointBudgetError);
+      // The message names the drawing's budget, not what was left of it.
+      EXPECT_THROW_MSG(detail::load(path, c.units, {}, c.max_points), dxf::PointBudgetError,
+                       "The drawing is too complex: its outlines need more than " +
+                           std::to_string(c.max_points) + " points");
       continue;
     }
     Loaded got = detail::load(path, c.units, {}, c.max_points);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "geometry/strtree.hpp"
 #include "import/svg_read.hpp"
 
 namespace twk_dxf {
@@ -50,6 +51,22 @@ struct Sized {
   double area = 0.0;
 };
 
+geo::GeometryList geometries(const std::vector<Sized>& polys) {
+  geo::GeometryList out;
+  out.reserve(polys.size());
+  for (const Sized& p : polys)
+    out.push_back(p.poly);
+  return out;
+}
+
+std::vector<geo::Bounds> bounds_of(const std::vector<Sized>& polys) {
+  std::vector<geo::Bounds> out;
+  out.reserve(polys.size());
+  for (const Sized& p : polys)
+    out.push_back(p.poly.bounds());
+  return out;
+}
+
 std::vector<Sized> sized(const geo::GeometryList& polys) {
   std::vector<Sized> out;
   out.reserve(polys.size());
@@ -77,30 +94,28 @@ geo::GeometryList _dedupe(const geo::GeometryList& polys, double tol) {
   std::vector<Sized> sorted = sized(polys);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Sized& a, const Sized& b) { return a.area < b.area; });
-  std::vector<Sized> kept;
-  std::vector<geo::Bounds> kept_bounds;
-  for (const Sized& p : sorted) {
-    const geo::Bounds pb = p.poly.bounds();
+  const std::vector<geo::Bounds> bounds = bounds_of(sorted);
+  // A duplicate's bounds agree within tol, so it is among the polygons whose boxes meet the box
+  // grown by tol: the index finds those without comparing every pair.
+  const geo::StrTree index(geometries(sorted));
+  std::vector<bool> kept(sorted.size(), false);
+  geo::GeometryList out;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const Sized& p = sorted[i];
+    const geo::Bounds& pb = bounds[i];
     const double floor = 0.999 * p.area - 1e-9;
     const double limit = std::max(0.001 * p.area, tol);
-    bool duplicate = false;
-    // Kept polygons are in ascending area, so once one is clearly smaller all earlier ones are.
-    for (std::size_t j = kept.size(); j-- > 0;) {
-      if (kept[j].area < floor) break;
-      if (bounds_agree(pb, kept_bounds[j], tol) &&
-          geo::sym_difference(p.poly, kept[j].poly).area() <= limit) {
-        duplicate = true;
-        break;
-      }
-    }
-    if (duplicate) continue;
-    kept.push_back(p);
-    kept_bounds.push_back(pb);
+    // Kept polygons come before p in ascending area; those clearly smaller are no duplicates.
+    auto duplicates = [&](std::size_t j) {
+      return j < i && kept[j] && sorted[j].area >= floor && bounds_agree(pb, bounds[j], tol) &&
+             geo::sym_difference(p.poly, sorted[j].poly).area() <= limit;
+    };
+    const std::vector<std::size_t> near =
+        index.query(geo::Bounds{pb.x0 - tol, pb.y0 - tol, pb.x1 + tol, pb.y1 + tol});
+    if (std::any_of(near.begin(), near.end(), duplicates)) continue;
+    kept[i] = true;
+    out.push_back(p.poly);
   }
-  geo::GeometryList out;
-  out.reserve(kept.size());
-  for (const Sized& k : kept)
-    out.push_back(k.poly);
   return out;
 }
 
@@ -120,7 +135,7 @@ geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out) 
     // alone counts, since holes come from rings of their own.
     for (const geo::Geometry& piece : parts)
       if (!piece.is_empty() && piece.area() >= MIN_AREA)
-        out.push_back(geo::polygon(piece.exterior_ring()));
+        out.push_back(piece.num_interior_rings() ? geo::polygon(piece.exterior_ring()) : piece);
   }
   return _dedupe(out);
 }
@@ -133,24 +148,31 @@ geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_
   std::vector<int> depth(n, 0);
   std::vector<std::ptrdiff_t> parent(n, -1);
   // Scanning back through falling areas meets the smallest larger polygon first, which for
-  // nested contours is the direct container.
+  // nested contours is the direct container. Only polygons whose boxes hold the inner point can
+  // contain it; the index finds those, and they are scanned in the same order.
+  const geo::StrTree index(geometries(polys));
   for (std::size_t i = 0; i < n; ++i) {
     const geo::Geometry inside = geo::point_on_surface(polys[i].poly);
-    for (std::size_t j = i; j-- > 0;) {
-      if (polys[j].area > polys[i].area && geo::contains(polys[j].poly, inside)) {
-        parent[i] = static_cast<std::ptrdiff_t>(j);
-        depth[i] = depth[j] + 1;
+    const std::vector<std::size_t> near = index.query(inside);
+    for (auto j = std::lower_bound(near.begin(), near.end(), i); j-- != near.begin();) {
+      if (polys[*j].area > polys[i].area && geo::contains(polys[*j].poly, inside)) {
+        parent[i] = static_cast<std::ptrdiff_t>(*j);
+        depth[i] = depth[*j] + 1;
         break;
       }
     }
   }
+  // The holes of each part, in ascending order.
+  std::vector<std::vector<std::size_t>> holes_of(n);
+  for (std::size_t j = 0; j < n; ++j)
+    if (parent[j] >= 0 && depth[j] % 2 != 0)
+      holes_of[static_cast<std::size_t>(parent[j])].push_back(j);
   geo::GeometryList out;
   for (std::size_t i = 0; i < n; ++i) {
     if (depth[i] % 2 != 0) continue;
     geo::GeometryList holes;
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (parent[j] == static_cast<std::ptrdiff_t>(i) && depth[j] % 2 != 0)
-        holes.push_back(polys[j].poly.exterior_ring());
+    for (std::size_t j : holes_of[i])
+      holes.push_back(polys[j].poly.exterior_ring());
     geo::Geometry part = geo::polygon(polys[i].poly.exterior_ring(), holes);
     if (!part.is_valid()) {
       // A hole touching or crossing its outline: keep the largest piece of the repair, or leave

@@ -176,6 +176,10 @@ TEST(Dedupe, DropsNearCopiesOnly) {
        {poly(square(0, 0, 10)), poly(square(0, 0, 10.004))},
        1},
       {"three copies", {poly(square(0, 0, 5)), poly(square(0, 0, 5)), poly(square(0, 0, 5))}, 1},
+      // Copies whose boxes do not even touch, their bounds still within the tolerance.
+      {"0.01 x 0.01 squares 0.03 apart",
+       {poly(square(0, 0, 0.01)), poly(square(0.04, 0, 0.01))},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

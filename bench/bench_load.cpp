@@ -1,0 +1,173 @@
+// Loads generated drawings of plates through the whole import (rings, chaining, parts with
+// holes, near-copies, naming) and reports the time per size, so that the growth with the size
+// of the drawing shows.
+//
+//   bench_load [entities ...]            plates drawings of these sizes (default 10000 25000
+//                                        50000 100000)
+//   bench_load --metres [entities ...]   the same numbers with a header that says metres
+//   bench_load --file PATH               one drawing of your own
+//   bench_load --write N PATH            writes the plates drawing of N entities to PATH
+//
+// Every plate is eight entities: its outline as four lines in shuffled order and direction, a
+// slot with bulged ends, a round hole, a reference to a block of two small outlines and a label.
+// Each plate must come back as one part with four holes.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf/testing.hpp"
+#include "import/load.hpp"
+
+namespace {
+
+namespace t = dxf::testing;
+
+constexpr int ENTITIES_PER_PLATE = 8;
+
+// An entity as drawing programs write it: with a handle, its owner and the common subclass
+// marker after its type.
+std::string stamped(const std::string& entity, int& handle) {
+  const std::size_t after_type = entity.find('\n', entity.find('\n') + 1) + 1;
+  char head[64];
+  std::snprintf(head, sizeof head, "5\n%X\n330\n1F\n100\nAcDbEntity\n", handle++);
+  return entity.substr(0, after_type) + head + entity.substr(after_type);
+}
+
+// Plates of 40 × 30 in rows of 100, 50 apart.
+std::string generate(int plates, int insunits) {
+  std::string body;
+  body.reserve(static_cast<std::size_t>(plates) * ENTITIES_PER_PLATE * 140);
+  const std::string label = t::Tags()(0, "TEXT")(8, "MARK")(40, 2.5)(1, "P");
+  int handle = 0x100;
+  for (int i = 0; i < plates; ++i) {
+    const double x = (i % 100) * 50.0, y = (i / 100) * 50.0;
+    for (const std::string& e :
+         {t::line(x, y, x + 40, y, "CUT"), t::line(x, y + 30, x + 40, y + 30, "CUT"),
+          t::line(x + 40, y + 30, x + 40, y, "CUT"), t::line(x, y, x, y + 30, "CUT"),
+          t::lwpolyline(
+              {{x + 5, y + 5, 0}, {x + 15, y + 5, 1}, {x + 15, y + 9, 0}, {x + 5, y + 9, 1}}, true,
+              "CUT"),
+          t::circle(x + 30, y + 20, 4, "CUT"), t::insert("MARKS", x + 5, y + 15, "CUT"), label})
+      body += stamped(e, handle);
+  }
+  const std::string block =
+      t::block("MARKS", t::square(0, 0, 5) + t::lwpolyline({{10, 0}, {16, 0}, {13, 6}}, true));
+  return t::drawing(body, block,
+                    t::Tags()(9, "$ACADVER")(1, "AC1015")(9, "$INSUNITS")(70, insunits));
+}
+
+long peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct Timed {
+  twk_dxf::Loaded loaded;
+  double seconds = 0;
+};
+
+Timed timed_load(const std::string& path) {
+  auto start = std::chrono::steady_clock::now();
+  Timed out{twk_dxf::load(path)};
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return out;
+}
+
+std::size_t points_of(const twk_dxf::Loaded& loaded) {
+  std::size_t n = 0;
+  for (const twk_dxf::Part& p : loaded.parts)
+    n += p.geom.num_points();
+  return n;
+}
+
+void print_notes(const twk_dxf::Loaded& loaded) {
+  for (const std::string& note : loaded.notes)
+    std::printf("  note: %s\n", note.c_str());
+}
+
+int run_plates(const std::vector<int>& sizes, int insunits) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("bench_load_" + std::to_string(::getpid()) + ".dxf"))
+                               .string();
+  std::printf("%10s %8s %8s %10s %10s %12s %10s\n", "entities", "MB", "parts", "bad parts",
+              "load s", "us/entity", "points");
+  int status = 0;
+  for (int entities : sizes) {
+    const int plates = entities / ENTITIES_PER_PLATE;
+    std::size_t bytes = 0;
+    {
+      const std::string text = generate(plates, insunits);
+      bytes = text.size();
+      std::ofstream(path, std::ios::binary) << text;
+    }
+    Timed got = timed_load(path);
+    std::size_t bad = 0;
+    for (const twk_dxf::Part& p : got.loaded.parts)
+      bad += p.geom.num_interior_rings() != 4;
+    if (got.loaded.parts.size() != static_cast<std::size_t>(plates) || bad) status = 1;
+    std::printf("%10d %8.1f %8zu %10zu %10.3f %12.2f %10zu\n", plates * ENTITIES_PER_PLATE,
+                bytes / 1e6, got.loaded.parts.size(), bad, got.seconds,
+                got.seconds * 1e6 / (plates * ENTITIES_PER_PLATE), points_of(got.loaded));
+    print_notes(got.loaded);
+  }
+  std::filesystem::remove(path);
+  std::printf("peak memory: %.1f MB\n", peak_kib() / 1024.0);
+  return status;
+}
+
+// A number of entities from the command line; nullopt when it is not one of at least a plate.
+std::optional<int> entities_arg(std::string_view arg) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
+  if (ec != std::errc() || end != arg.data() + arg.size() || n < ENTITIES_PER_PLATE)
+    return std::nullopt;
+  return n;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: bench_load [--metres] [entities >= 8 ...] | --file PATH | --write N PATH\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--file") {
+    Timed got = timed_load(std::string(args[1]));
+    std::printf("%zu parts, %zu points, %.3f s\n", got.loaded.parts.size(), points_of(got.loaded),
+                got.seconds);
+    print_notes(got.loaded);
+    return 0;
+  }
+  if (args.size() == 3 && args[0] == "--write") {
+    std::optional<int> n = entities_arg(args[1]);
+    if (!n) return usage();
+    std::ofstream(std::string(args[2]), std::ios::binary) << generate(*n / ENTITIES_PER_PLATE, 4);
+    return 0;
+  }
+  int insunits = 4;
+  if (!args.empty() && args[0] == "--metres") {
+    insunits = 6;
+    args.erase(args.begin());
+  }
+  std::vector<int> sizes;
+  for (std::string_view arg : args) {
+    std::optional<int> n = entities_arg(arg);
+    if (!n) return usage();
+    sizes.push_back(*n);
+  }
+  if (sizes.empty()) sizes = {10000, 25000, 50000, 100000};
+  return run_plates(sizes, insunits);
+}
