@@ -125,6 +125,14 @@ TEST_F(ImageContours, GridAndCut) {
   ASSERT_EQ(line.size(), 1u);
   EXPECT_EQ(bounds(line[0]), (geo::Bounds{0, 0, 500, 10}));
 
+  // 800 × 1 gives cells of 2.5 pixels. Of the faint (alpha 40) first 401 pixels, cell 160 holds
+  // one in its 2.5: a mean of 16, transparent, so the outline ends at cell 160. Whole pixels
+  // taken by their centres would give (40 + 0) / 2 and one cell more.
+  write_png(dir / "faint.png", 800, 1, fill(0, 0, 401, 1, 40 / 255.0));
+  std::vector<Contour> faint = trace("width='320' height='1' href='faint.png'", dir.path());
+  ASSERT_EQ(faint.size(), 1u);
+  EXPECT_EQ(bounds(faint[0]), (geo::Bounds{0, 0, 160, 1}));
+
   // Alpha 16 is transparent, 17 solid.
   write_png(dir / "a16.png", 10, 10, fill(0, 0, 10, 10, 16 / 255.0));
   write_png(dir / "a17.png", 10, 10, fill(0, 0, 10, 10, 17 / 255.0));

@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -32,33 +33,49 @@ std::string read_regular_file(const std::filesystem::path& path, const ImageLimi
   }
 }
 
-// Averages `count` samples along one axis for every target position; `stride` steps between
-// source samples of one line, `lines` lines of `line_step` apart.
-std::vector<std::uint8_t> box_pass(const std::vector<std::uint8_t>& src, int src_len, int dst_len,
-                                   int lines, std::size_t sample_step, std::size_t line_step,
-                                   std::size_t dst_sample_step, std::size_t dst_line_step) {
-  std::vector<std::uint8_t> dst(static_cast<std::size_t>(dst_len) *
-                                static_cast<std::size_t>(lines));
+// What one target sample covers along one axis: the source samples from `first` on, each with
+// the length of it that lies inside the target (partial samples at the edges count in part).
+struct Cover {
+  int first = 0;
+  std::vector<double> weights;
+};
+
+// A target sample t covers [t · scale, (t + 1) · scale) of the source, scale = src / dst.
+std::vector<Cover> covers(int src_len, int dst_len) {
   const double scale = static_cast<double>(src_len) / dst_len;
+  std::vector<Cover> out(static_cast<std::size_t>(dst_len));
   for (int t = 0; t < dst_len; ++t) {
-    // Source samples whose centre s + 0.5 lies in [t·scale, (t + 1)·scale).
-    int first = static_cast<int>(std::ceil(t * scale - 0.5));
-    int last = static_cast<int>(std::ceil((t + 1) * scale - 0.5));
-    first = std::max(first, 0);
-    last = std::min(last, src_len);
-    if (first >= last) {
-      first = std::min(static_cast<int>((t + 0.5) * scale), src_len - 1);
-      last = first + 1;
-    }
-    const unsigned count = static_cast<unsigned>(last - first);
+    const double lo = t * scale;
+    const double hi = t + 1 == dst_len ? src_len : (t + 1) * scale;
+    Cover& c = out[static_cast<std::size_t>(t)];
+    c.first = std::min(static_cast<int>(lo), src_len - 1);
+    for (int s = c.first; s < src_len && s < hi; ++s)
+      c.weights.push_back(std::min<double>(hi, s + 1) - std::max<double>(lo, s));
+  }
+  return out;
+}
+
+// One pass along one axis: every target sample is the area-weighted mean of the source samples
+// it covers. `sample_step` steps between the samples of one line, `line_step` between lines;
+// the target is laid out likewise with its own steps.
+template <class From>
+std::vector<double> box_pass(const std::vector<From>& src, int src_len, int dst_len, int lines,
+                             std::size_t sample_step, std::size_t line_step,
+                             std::size_t dst_sample_step, std::size_t dst_line_step) {
+  std::vector<double> dst(static_cast<std::size_t>(dst_len) * static_cast<std::size_t>(lines));
+  const std::vector<Cover> cover = covers(src_len, dst_len);
+  for (int t = 0; t < dst_len; ++t) {
+    const Cover& c = cover[static_cast<std::size_t>(t)];
+    double total = 0.0;
+    for (double w : c.weights)
+      total += w;
     for (int line = 0; line < lines; ++line) {
-      unsigned sum = 0;
-      for (int s = first; s < last; ++s)
-        sum += src[static_cast<std::size_t>(line) * line_step +
-                   static_cast<std::size_t>(s) * sample_step];
+      const std::size_t base = static_cast<std::size_t>(line) * line_step;
+      double sum = 0.0;
+      for (std::size_t k = 0; k < c.weights.size(); ++k)
+        sum += c.weights[k] * src[base + (static_cast<std::size_t>(c.first) + k) * sample_step];
       dst[static_cast<std::size_t>(line) * dst_line_step +
-          static_cast<std::size_t>(t) * dst_sample_step] =
-          static_cast<std::uint8_t>((sum + count / 2) / count);
+          static_cast<std::size_t>(t) * dst_sample_step] = sum / total;
     }
   }
   return dst;
@@ -108,11 +125,13 @@ GreyImage resize_box(const GreyImage& image, int width, int height) {
     throw std::invalid_argument("resize_box needs sizes of at least 1");
   const auto w = static_cast<std::size_t>(width);
   const auto sw = static_cast<std::size_t>(image.width);
-  // Rows first, then columns: the filter is separable.
-  std::vector<std::uint8_t> rows =
-      box_pass(image.pixels, image.width, width, image.height, 1, sw, 1, w);
-  std::vector<std::uint8_t> both = box_pass(rows, image.height, height, width, w, 1, w, 1);
-  return {width, height, std::move(both)};
+  // Rows first, then columns: the filter is separable. Means are rounded only at the end.
+  std::vector<double> rows = box_pass(image.pixels, image.width, width, image.height, 1, sw, 1, w);
+  std::vector<double> both = box_pass(rows, image.height, height, width, w, 1, w, 1);
+  GreyImage out{width, height, std::vector<std::uint8_t>(both.size())};
+  for (std::size_t i = 0; i < both.size(); ++i)
+    out.pixels[i] = static_cast<std::uint8_t>(std::clamp(std::floor(both[i] + 0.5), 0.0, 255.0));
+  return out;
 }
 
 }  // namespace platform

@@ -53,8 +53,8 @@ DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits = {}
 DecodedImage load_image(const std::filesystem::path& path, const ImageLimits& limits = {});
 
 // Resamples to width × height (each at least 1) with a box filter: every target sample is the
-// mean of the source samples whose centres fall inside it, rounded to the nearest value; when
-// none does (enlarging), the source sample under the target's centre.
+// mean of the source samples it covers, each weighted by the area of it that the target covers
+// (samples at the target's edges count in part), rounded to the nearest value.
 GreyImage resize_box(const GreyImage& image, int width, int height);
 
 }  // namespace platform

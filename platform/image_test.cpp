@@ -105,15 +105,35 @@ TEST(Image, OpensOnlyRegularLocalFiles) {
   EXPECT_THROW(load_image("\\\\host\\share\\a.png"), ImageError);
 }
 
-TEST(Image, BoxResizeAveragesCoveredSamples) {
-  GreyImage row{5, 1, {0, 10, 20, 31, 200}};
-  // 5 → 2: the first target covers the centres 0.5, 1.5 (2.5 is on its edge and goes right).
-  EXPECT_EQ(resize_box(row, 2, 1).pixels, (std::vector<std::uint8_t>{5, 84}));
-  GreyImage square{2, 2, {0, 100, 200, 100}};
-  EXPECT_EQ(resize_box(square, 1, 1).pixels, (std::vector<std::uint8_t>{100}));
-  // Enlarging repeats the sample under each target.
-  EXPECT_EQ(resize_box(GreyImage{1, 1, {7}}, 3, 2).pixels, (std::vector<std::uint8_t>(6, 7)));
-  EXPECT_THROW(resize_box(row, 0, 1), std::invalid_argument);
+TEST(Image, BoxResizeWeighsSamplesByTheAreaCovered) {
+  struct Case {
+    const char* name;
+    GreyImage image;
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+  };
+  const Case cases[] = {
+      // 5 → 2: each target covers 2.5 samples, the middle one half in each.
+      // (0 + 10 + 20 / 2) / 2.5 = 8 and (20 / 2 + 31 + 200) / 2.5 = 96.4.
+      {"a row at a ratio that is no whole number", {5, 1, {0, 10, 20, 31, 200}}, 2, 1, {8, 96}},
+      {"a square to one sample", {2, 2, {0, 100, 200, 100}}, 1, 1, {100}},
+      // 3 × 3 → 2 × 2: the target's corner sample covers one whole sample, two halves and a
+      // quarter: (255 · 1 + 0) / 2.25 = 113.3.
+      {"a bright corner of a 3 × 3", {3, 3, {255, 0, 0, 0, 0, 0, 0, 0, 0}}, 2, 2, {113, 0, 0, 0}},
+      // An opaque half stays exactly half, as traced images need.
+      {"the left half", {4, 1, {255, 255, 0, 0}}, 2, 1, {255, 0}},
+      {"one sample enlarged", {1, 1, {7}}, 3, 2, std::vector<std::uint8_t>(6, 7)},
+      // 2 → 3: the middle target lies half on each sample.
+      {"a row enlarged", {2, 1, {0, 90}}, 3, 1, {0, 45, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage got = resize_box(c.image, c.width, c.height);
+    EXPECT_EQ(got.width, c.width);
+    EXPECT_EQ(got.height, c.height);
+    EXPECT_EQ(got.pixels, c.pixels);
+  }
+  EXPECT_THROW(resize_box(GreyImage{1, 1, {7}}, 0, 1), std::invalid_argument);
 }
 
 }  // namespace
