@@ -1,6 +1,6 @@
 # Shared compile settings and the two helpers every folder uses:
 #   twk_library(<name> SOURCES ... [DEPS ...])
-#   twk_test(<name> SOURCES ... [DEPS ...] [GUI])
+#   twk_test(<name> SOURCES ... [DEPS ...] [GUI [SCREEN WxHxD]])
 
 add_library(twk_options INTERFACE)
 target_compile_options(twk_options INTERFACE -Wall -Wextra -Wpedantic
@@ -27,17 +27,21 @@ function(twk_library name)
 endfunction()
 
 # A test binary of one folder. Tests that need a display carry the label "gui" and
-# run under a private X server started by xvfb-run.
+# run under a private X server started by xvfb-run, with a screen of SCREEN (1024x768x24 unless
+# given).
 function(twk_test name)
   if(NOT TWK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SCREEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1024x768x24)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE twk_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_GUI)
     add_test(NAME ${name}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN} -nolisten tcp" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -217,9 +217,23 @@ void Interpreter::load_tk(std::string_view app_name) {
 
 bool Interpreter::root_exists() const {
   if (!tk_loaded_) return false;
-  if (Tk_MainWindow(interp_) != nullptr) return true;
+  if (Tk_MainWindow(interp_) == nullptr) {
+    Tcl_ResetResult(interp_);
+    return false;
+  }
+  // While "." is being destroyed it is still found, but no longer counts as existing.
+  Tcl_Obj* words[] = {Tcl_NewStringObj("winfo", -1), Tcl_NewStringObj("exists", -1),
+                      Tcl_NewStringObj(".", -1)};
+  for (Tcl_Obj* w : words)
+    Tcl_IncrRefCount(w);
+  int rc = Tcl_EvalObjv(interp_, 3, words, TCL_EVAL_GLOBAL);
+  for (Tcl_Obj* w : words)
+    Tcl_DecrRefCount(w);
+  int alive = 0;
+  bool ok =
+      rc == TCL_OK && Tcl_GetBooleanFromObj(nullptr, Tcl_GetObjResult(interp_), &alive) == TCL_OK;
   Tcl_ResetResult(interp_);
-  return false;
+  return ok && alive;
 }
 
 Word Interpreter::call_word(const Words& words) {

@@ -101,7 +101,7 @@ class Interpreter {
   // by the event loop reach the error handler.
   void load_tk(std::string_view app_name = {});
   bool has_tk() const { return tk_loaded_; }
-  // Tk is loaded and the root window has not been destroyed.
+  // Tk is loaded and the root window has not been destroyed, nor is it being destroyed.
   bool root_exists() const;
 
   // Runs one command given as its words and returns the result. Throws TclError with the

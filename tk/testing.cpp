@@ -103,7 +103,9 @@ void Driver::focus(const Widget& w) {
 void Driver::key(const Widget& w, std::string_view keysym, unsigned state) {
   focus(w);
   tcl_.call({"event", "generate", w, "<KeyPress>", "-keysym", keysym, "-state", state});
-  tcl_.call({"event", "generate", w, "<KeyRelease>", "-keysym", keysym, "-state", state});
+  // The press may have closed the widget (Return in an editor); the release then goes nowhere.
+  if (w.exists())
+    tcl_.call({"event", "generate", w, "<KeyRelease>", "-keysym", keysym, "-state", state});
   pump();
 }
 

@@ -1,0 +1,114 @@
+#include "app/app.hpp"
+
+#include <algorithm>
+
+#include "common/numbers.hpp"
+#include "service/log.hpp"
+#include "service/ping.hpp"
+#include "service/traceback.hpp"
+
+namespace twk_app {
+
+namespace {
+
+tk::Dialogs& chosen_dialogs(tk::Interpreter& root, const AppOptions& options,
+                            std::unique_ptr<tk::Dialogs>& own) {
+  if (options.dialogs) return *options.dialogs;
+  own = std::make_unique<tk::TkDialogs>(root);
+  return *own;
+}
+
+std::string message_of(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions options)
+    : root(root_), dialogs(chosen_dialogs(root_, options, own_dialogs_)), stock(), ui(root_) {
+  twk_service::setup_log(VERSION);
+  // The stock cannot see the log; its warnings are passed on here.
+  stock.warn = [](const std::string& w) { twk_service::LOG.warning("%s", w.c_str()); };
+  ui.set_error_handler([this](std::exception_ptr e) { _tk_error(e); });
+  root.call({"wm", "title", ".", APP});
+  int sw = static_cast<int>(root.call_int({"winfo", "screenwidth", "."}));
+  int sh = static_cast<int>(root.call_int({"winfo", "screenheight", "."}));
+  root.call({"wm", "geometry", ".", window_geometry(sw, sh)});
+  root.call({"wm", "minsize", ".", 900, 520});
+  _request_maximised();
+  _vars();
+  _ui();
+  _load_cfg();
+  if (!paths.empty()) add_files(paths);
+  ui.after(100, [this] { _poll(); });
+  root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", ui.command([this] { _close(); })});
+  if (options.ping) twk_service::background(VERSION);
+}
+
+void App::_request_maximised() {
+  try {
+    root.call({"wm", "state", ".", "zoomed"});
+  } catch (const tk::TclError&) {
+    // X11 has no "zoomed" state; the window manager's maximised hint stands in for it.
+    try {
+      root.call({"wm", "attributes", ".", "-zoomed", 1});
+    } catch (const tk::TclError&) {
+    }
+  }
+}
+
+void App::_vars() {
+  v_preset = tk::StringVar(root, "v_preset", PRESETS.front().label);
+  v_len = tk::StringVar(root, "v_len", "3000");
+  v_wid = tk::StringVar(root, "v_wid", "1500");
+  v_margin = tk::StringVar(root, "v_margin", "5");
+  v_gap = tk::StringVar(root, "v_gap", "5");
+  v_rot = tk::StringVar(root, "v_rot", ROT.begin()->first);
+  v_sec = tk::StringVar(root, "v_sec", "30");
+  v_tabs = tk::BoolVar(root, "v_tabs", false);
+  v_tab_len = tk::StringVar(root, "v_tab_len", "1.0");
+  v_tab_every = tk::StringVar(root, "v_tab_every", "250");
+  v_order = tk::BoolVar(root, "v_order", true);
+  v_arcs = tk::BoolVar(root, "v_arcs", true);
+  v_status = tk::StringVar(root, "v_status", "Add DXF or SVG files to start.");
+  v_units = tk::StringVar(root, "v_units", UNITS.begin()->first);
+  v_mat = tk::StringVar(root, "v_mat", "Steel");
+  v_thk = tk::StringVar(root, "v_thk", "3");
+  sheet_i = 0;
+  sel.reset();
+  undo.clear();
+  edited = false;
+  _drag.reset();
+  _xf.reset();
+  zoom = 1.0;
+  pan = {0.0, 0.0};
+  _pan.reset();
+  _improve = false;
+  gen = 0;
+  result_sid.reset();
+  _run_sid.reset();
+  booked = false;
+  _view_parts = false;
+  _t0 = 0.0;
+}
+
+void App::_tk_error(std::exception_ptr failure) {
+  twk_service::LOG.error("window error:\n%s", twk_service::traceback_text(failure).c_str());
+  // While the main window is being taken down there is nothing left to show a box on.
+  if (!root.root_exists()) return;
+  try {
+    dialogs.error(APP, common::strprintf("Something went wrong: %s\n\nIt has been written to the "
+                                         "log. Use \u201cReport a problem\u2026\u201d to send it "
+                                         "to us.",
+                                         message_of(failure).c_str()));
+  } catch (const tk::TclError&) {
+  }
+}
+
+}  // namespace twk_app

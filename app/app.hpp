@@ -1,0 +1,196 @@
+#pragma once
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/constants.hpp"
+#include "app/run_queue.hpp"
+#include "common/ordered_map.hpp"
+#include "engine/part.hpp"
+#include "engine/records.hpp"
+#include "geometry/geometry.hpp"
+#include "import/load.hpp"
+#include "stock/stock.hpp"
+#include "tk/dialogs.hpp"
+#include "tk/interp.hpp"
+#include "tk/scope.hpp"
+#include "tk/vars.hpp"
+#include "tk/widget.hpp"
+
+namespace twk_app {
+
+// A loaded drawing: the DXF layers to leave out of it, as the drawing spells them.
+struct FileRecord {
+  std::set<std::string> skip;
+};
+
+// A hand edit of the layout view that can be taken back.
+struct UndoRecord {
+  int sheet = 0;
+  int placed = 0;
+  geo::Geometry geom;  // the placed geometry before the edit
+  double rotation = 0.0;
+};
+
+// A pointer drag in progress: the last pointer position and the move so far in mm.
+struct Drag {
+  double x = 0.0, y = 0.0;
+  double dx = 0.0, dy = 0.0;
+};
+
+// The sheet-to-canvas transform of the last sheet drawing: canvas position of the sheet's top
+// left corner, pixels per mm and the sheet width in mm.
+struct Transform {
+  double ox = 0.0, oy = 0.0, k = 1.0, W = 0.0;
+};
+
+struct AppOptions {
+  tk::Dialogs* dialogs = nullptr;  // Tk's own dialogs when none is given
+  bool ping = true;                // send the usage ping at start
+};
+
+// The main window: one per program run. It owns the parts list, the loaded drawings, the stock,
+// the current result, the run bookkeeping, the settings variables, the view state and the
+// widgets; everything in it runs on the UI thread, except that a nesting worker puts messages
+// into `q`.
+class App {
+  // Tk's own dialogs when no others are given; first, since `dialogs` may refer to it.
+  std::unique_ptr<tk::Dialogs> own_dialogs_;
+
+ public:
+  // Builds the window on the root of `root` and loads `files` (drawing paths, in order).
+  App(tk::Interpreter& root, std::vector<std::string> files = {}, AppOptions options = {});
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The handler of failures that escape a window callback: logs the failure and shows it.
+  void _tk_error(std::exception_ptr failure);
+  void _vars();
+
+  // Settings file.
+  void _load_cfg();
+  void _save_cfg();
+  void _close();
+
+  // Main window layout.
+  void _ui();
+
+  // Loading drawings.
+  void ask_files();
+  std::string _units();
+  twk_dxf::Loaded _load_file(const std::string& f, const std::map<std::string, int>& qty = {});
+  void add_files(const std::vector<std::string>& paths);
+  void reload_all(std::optional<std::string> only = std::nullopt);
+  void layers_dialog();
+
+  // Parts list view.
+  int _pcs() const;
+  void _refresh();
+  void _notes(const std::vector<std::string>& msgs);
+
+  // Quantities and removal.
+  void _edit_qty(const tk::Event& e);
+  void _set_qty_sel();
+  void remove_sel();
+  void clear();
+
+  // Sheet presets.
+  void _preset_values();
+  void _preset();
+
+  // Nesting run.
+  void nest();
+  void _poll();
+  void improve();
+
+  // Layout view.
+  void draw();
+  void _show_parts();
+  void _show_layout();
+  void _sheet(int d);
+  void _rotate(double deg);
+  void _down(const tk::Event& e);
+  void _motion(const tk::Event& e);
+  void _up(const tk::Event& e);
+  void _key(const tk::Event& e);
+  void _wheel(const tk::Event& e);
+  void _pan_start(const tk::Event& e);
+  void _pan_move(const tk::Event& e);
+  void _fit();
+  void _undo();
+
+  // Job dialogs.
+  void book();
+  void stock_dialog();
+  void quote_dialog();
+  void save_dxf();
+  void save_pdf();
+  void report_dialog();
+
+  // Members set by the construction.
+  tk::Interpreter& root;
+  tk::Dialogs& dialogs;
+  std::vector<twk_core::Part> parts;
+  common::OrderedMap<std::string, FileRecord> files;
+  twk_stock::Stock stock;
+  std::optional<long long> stock_sid;
+  std::optional<twk_core::Result> result;
+  RunQueue q;
+  bool busy = false;
+  Worker worker;
+
+  // Settings variables.
+  tk::StringVar v_preset, v_len, v_wid, v_margin, v_gap, v_rot, v_sec;
+  tk::BoolVar v_tabs;
+  tk::StringVar v_tab_len, v_tab_every;
+  tk::BoolVar v_order, v_arcs;
+  tk::StringVar v_status, v_units, v_mat, v_thk;
+
+  // View and run state.
+  int sheet_i = 0;
+  std::optional<std::pair<int, int>> sel;  // (sheet index, placed index)
+  std::vector<UndoRecord> undo;
+  bool edited = false;
+  std::optional<Drag> _drag;
+  std::optional<Transform> _xf;
+  double zoom = 1.0;
+  std::pair<double, double> pan{0.0, 0.0};
+  std::optional<std::pair<int, int>> _pan;
+  bool _view_parts = false;
+  bool _improve = false;
+  int gen = 0;
+  std::optional<long long> result_sid;
+  std::optional<long long> _run_sid;
+  bool booked = false;
+  double _t0 = 0.0;
+
+  // Widgets.
+  tk::Widget b_nest, b_big, b_dxf, b_pdf, b_book;
+  tk::Widget tree;
+  tk::StringVar v_qty;
+  tk::Widget notes, l_sheet, cv, cb_preset, cb_mat;
+
+ private:
+  // Parts of _ui, top to bottom and left to right.
+  void _toolbar();
+  void _left_pane(const tk::Widget& left);
+  void _mid_pane(const tk::Widget& mid);
+  void _right_pane(const tk::Widget& right);
+  // One labelled input line: label, entry bound to `var`, unit.
+  void _row(const tk::Widget& parent, const std::string& name, const std::string& label,
+            const tk::StringVar& var, const std::string& unit = "mm", int width = 8);
+  tk::Widget _button(const std::string& path, const std::string& text, std::function<void()> fn,
+                     const tk::Words& options = {});
+  void _request_maximised();
+
+  // The commands, bindings and timers of this window; last, so they go first.
+  tk::Scope ui;
+};
+
+}  // namespace twk_app

@@ -1,0 +1,205 @@
+// The main window as a user meets it at start, its failure handler and its close request. The
+// test's X server has a 1366 × 768 screen.
+#include "app/app.hpp"
+
+#include "app/test_support.hpp"
+
+namespace twk_app::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+TEST_F(AppTest, StartsEmptyWithNestReadyAndOutputsDisabled) {
+  open();
+  EXPECT_TRUE(driver.enabled(app->b_nest));
+  EXPECT_TRUE(driver.enabled(app->b_big));
+  for (const tk::Widget& b : {app->b_dxf, app->b_pdf, app->b_book})
+    EXPECT_FALSE(driver.enabled(b));
+  EXPECT_EQ(driver.text(app->l_sheet), "No result yet");
+  EXPECT_EQ(root.call({"wm", "title", "."}), "Tarnwick Nest");
+  EXPECT_EQ(driver.text(widget(".bar.version")), "Tarnwick Nest 0.2.1");
+  EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
+  EXPECT_EQ(root.call({"wm", "geometry", "."}), "1280x688+0+0");
+  EXPECT_EQ(root.call({"wm", "minsize", "."}), "900 520");
+  EXPECT_THAT(driver.tree_ids(app->tree), IsEmpty());
+  EXPECT_TRUE(app->parts.empty());
+  EXPECT_FALSE(app->result);
+  EXPECT_EQ(app->_pcs(), 0);
+  // The notes box takes no typing.
+  driver.type(app->notes, "abc");
+  EXPECT_EQ(driver.text_content(app->notes), "");
+}
+
+TEST_F(AppTest, SettingsVariablesStartWithTheirDefaults) {
+  open();
+  struct Case {
+    const tk::StringVar& var;
+    const char* value;
+  };
+  for (const Case& c :
+       {Case{app->v_preset, "Sheet 3000 \u00d7 1500"}, Case{app->v_len, "3000"},
+        Case{app->v_wid, "1500"}, Case{app->v_margin, "5"}, Case{app->v_gap, "5"},
+        Case{app->v_rot, "Every 90\u00b0"}, Case{app->v_sec, "30"}, Case{app->v_tab_len, "1.0"},
+        Case{app->v_tab_every, "250"}, Case{app->v_units, "Auto (from file)"},
+        Case{app->v_mat, "Steel"}, Case{app->v_thk, "3"}, Case{app->v_qty, "1"}})
+    EXPECT_EQ(c.var.get(), c.value) << c.var.name();
+  EXPECT_FALSE(app->v_tabs.get());
+  EXPECT_TRUE(app->v_order.get());
+  EXPECT_TRUE(app->v_arcs.get());
+  // The entries of the panel show them.
+  EXPECT_EQ(widget(".body.right.sheet.len.entry").call({"get"}), "3000");
+  EXPECT_EQ(widget(".body.right.nesting.sec.entry").call({"get"}), "30");
+}
+
+TEST_F(AppTest, ToolbarAndPanesReadAsLaidOut) {
+  open();
+  std::vector<std::string> labels;
+  for (const char* b : {".bar.add", ".bar.remove", ".bar.clear", ".bar.nest", ".bar.dxf",
+                        ".bar.pdf", ".bar.book", ".bar.stock", ".bar.quote", ".bar.report"})
+    labels.push_back(driver.text(widget(b)));
+  EXPECT_THAT(labels, ElementsAre("Add files\u2026", "Remove", "Clear", "NEST", "Save DXF\u2026",
+                                  "Save PDF report\u2026", "Book sheets from stock", "Stock\u2026",
+                                  "Quote\u2026", "Report a problem\u2026"));
+  // Left to right on the screen: the toolbar, and the buttons right of the sheet label.
+  auto x_of = [&](const char* path) { return root.call_int({"winfo", "rootx", path}); };
+  EXPECT_LT(x_of(".bar.quote"), x_of(".bar.report"));
+  EXPECT_LT(x_of(".bar.report"), x_of(".bar.version"));
+  std::vector<std::string> nav;
+  for (const char* b : {"layout", "ccw", "cw", "improve", "parts"})
+    nav.push_back(driver.text(widget(std::string(".body.mid.nav.") + b)));
+  EXPECT_THAT(nav, ElementsAre("Layout", "\u27f2 90\u00b0", "\u27f3 90\u00b0", "Improve", "Parts"));
+  EXPECT_LT(x_of(".body.mid.nav.layout"), x_of(".body.mid.nav.ccw"));
+  EXPECT_LT(x_of(".body.mid.nav.improve"), x_of(".body.mid.nav.parts"));
+  EXPECT_EQ(app->tree.call({"heading", "size", "-text"}), "Size, mm");
+  EXPECT_EQ(root.call({"winfo", "class", app->cv}), "Canvas");
+  EXPECT_EQ(app->cv.cget("-background"), BG);
+  EXPECT_EQ(app->b_big.cget("-background"), "#1f9d55");
+  // The units box offers the units table, the rotation box the rotation table.
+  EXPECT_THAT(tk::split_list(tk::Word(widget(".body.left.uf.units").cget("-values"))),
+              ElementsAre("Auto (from file)", "Millimetres", "Centimetres", "Metres", "Inches"));
+  EXPECT_THAT(tk::split_list(tk::Word(widget(".body.right.nesting.rot.box").cget("-values"))),
+              ElementsAre("Every 90\u00b0", "0\u00b0 and 180\u00b0", "No rotation", "Any angle"));
+}
+
+// At 1280 × 688 every widget of the toolbar, the row above the canvas and the settings panel is
+// shown whole: none reaches past its parent's edge.
+TEST_F(AppTest, NothingIsCutAtTheStartSize) {
+  open({(examples() / "plates.dxf").string(), (examples() / "brackets.svg").string()});
+  driver.pump_for(50);
+  std::vector<std::string> cut;
+  std::vector<std::string> todo{".bar", ".body.mid.nav", ".body.left", ".body.right"};
+  while (!todo.empty()) {
+    std::string w = todo.back();
+    todo.pop_back();
+    std::string parent = root.call({"winfo", "parent", w});
+    long long right = root.call_int({"winfo", "rootx", w}) + root.call_int({"winfo", "width", w});
+    long long edge =
+        root.call_int({"winfo", "rootx", parent}) + root.call_int({"winfo", "width", parent});
+    if (root.call_int({"winfo", "ismapped", w}) != 1 || right > edge ||
+        root.call_int({"winfo", "width", w}) < root.call_int({"winfo", "reqwidth", w}))
+      cut.push_back(w);
+    for (const std::string& c : root.call_list({"winfo", "children", w}))
+      todo.push_back(c);
+  }
+  EXPECT_THAT(cut, IsEmpty());
+}
+
+TEST_F(AppTest, CallbackFailureIsLoggedShownAndTheWindowGoesOn) {
+  open();
+  int calls = 0;
+  tk::Widget b =
+      tk::make(root, "ttk::button", ".boom", {"-text", "boom", "-command", root.command([&] {
+                                                ++calls;
+                                                throw std::runtime_error("boom");
+                                              })});
+  b.pack();
+  driver.click(b);
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("Something went wrong: boom\n\nIt has been written to the log. Use "
+                          "\u201cReport a problem\u2026\u201d to send it to us."));
+  EXPECT_EQ(dialogs.asked[0].box.title, "Tarnwick Nest");
+  EXPECT_EQ(dialogs.asked[0].box.icon, "error");
+  EXPECT_THAT(log_text(), HasSubstr("ERROR window error:\nstd::runtime_error: boom\n"));
+  // The window still answers: the next click runs, and so do the window's own commands.
+  driver.click(b);
+  EXPECT_EQ(calls, 2);
+  app->parts = {part("a", 10, 10), part("b", 10, 10)};
+  app->_refresh();
+  app->tree.call({"selection", "set", "0"});
+  driver.click(widget(".bar.remove"));
+  EXPECT_EQ(app->parts.size(), 1u);
+}
+
+TEST_F(AppTest, FailureWhileTheWindowGoesIsOnlyLogged) {
+  open();
+  tk::Command fail = root.command([] { throw std::runtime_error("late failure"); });
+  root.call({"bind", ".body", "<Destroy>", tk::Interpreter::binding(fail)});
+  root.call({"destroy", "."});
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
+  EXPECT_THAT(log_text(), HasSubstr("late failure"));
+}
+
+TEST_F(AppTest, NamesFromDrawingsAreShownAsWrittenAndRunNothing) {
+  common::TempDir dir;
+  std::filesystem::path drawing = dir / "[exit] $x.svg";
+  std::filesystem::copy_file(examples() / "brackets.svg", drawing);
+  open({drawing.string()});
+  ASSERT_EQ(app->parts.size(), 3u);
+  EXPECT_EQ(row("0")[1], "[exit] $x-1");
+  give_parts({part("[exit]", 10, 10), part("$x", 20, 10), part("{a", 5, 5)});
+  EXPECT_EQ(row("0")[1], "[exit]");
+  EXPECT_EQ(row("1")[1], "$x");
+  EXPECT_EQ(row("2")[1], "{a");
+  app->_notes({"[exit].dxf: $x", "{"});
+  EXPECT_EQ(driver.text_content(app->notes), "[exit].dxf: $x\n{");
+  EXPECT_TRUE(root.root_exists());
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
+}
+
+TEST_F(AppTest, OpensDrawingsAndNotesTheUnreadableOnes) {
+  common::TempDir dir;
+  std::filesystem::path bad = dir / "notes.txt";
+  std::ofstream(bad) << "hello";
+  open(
+      {(examples() / "plates.dxf").string(), bad.string(), (examples() / "brackets.svg").string()});
+  EXPECT_EQ(app->parts.size(), 6u);
+  EXPECT_THAT(driver.tree_ids(app->tree), ElementsAre("0", "1", "2", "3", "4", "5"));
+  EXPECT_EQ(app->files.size(), 3u);
+  EXPECT_EQ(app->v_status.get(), "6 part types, 6 pieces. Set quantities and press NEST.");
+  EXPECT_THAT(driver.text_content(app->notes),
+              HasSubstr("notes.txt: Unsupported file type: .txt (use DXF or SVG)"));
+  EXPECT_THAT(log_text(), HasSubstr("ERROR cannot read " + bad.string() + ":"));
+  EXPECT_THAT(log_text(), HasSubstr("INFO file " + (examples() / "brackets.svg").string() +
+                                    ": 3 part(s), 3 with holes; no notes"));
+}
+
+TEST_F(AppTest, StockWarningsGoToTheLog) {
+  // A stock file that does not parse is kept aside when the stock is next saved, with a warning.
+  std::filesystem::create_directories(twk_stock::PATH().parent_path());
+  std::ofstream(twk_stock::PATH()) << "{not json";
+  open();
+  app->stock.save();
+  std::filesystem::remove(twk_stock::PATH());
+  std::filesystem::remove(twk_stock::PATH().string() + ".bad");
+  EXPECT_THAT(log_text(), HasSubstr("WARNING stock file "));
+}
+
+TEST_F(AppTest, CloseRequestSavesTheSettingsAndEndsTheLoop) {
+  std::filesystem::remove(CFG());
+  open();
+  app->v_len.set("2500,5");
+  app->v_tabs.set(true);
+  driver.request_close(widget("."));
+  EXPECT_FALSE(root.root_exists());
+  root.main_loop();  // returns at once
+  EXPECT_EQ(slurp(CFG()),
+            "{\n \"preset\": \"Sheet 3000 \\u00d7 1500\",\n \"len\": \"2500,5\",\n"
+            " \"wid\": \"1500\",\n \"margin\": \"5\",\n \"gap\": \"5\",\n"
+            " \"rot\": \"Every 90\\u00b0\",\n \"sec\": \"30\",\n \"tab_len\": \"1.0\",\n"
+            " \"tab_every\": \"250\",\n \"tabs\": true,\n \"order\": true,\n \"arcs\": true\n}");
+}
+
+}  // namespace
+}  // namespace twk_app::test

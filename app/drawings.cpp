@@ -1,0 +1,56 @@
+// Drawings become part types: each path is read through the import, in the units chosen, with
+// the drawing's skipped layers.
+#include "app/app.hpp"
+#include "common/numbers.hpp"
+#include "common/paths.hpp"
+#include "service/log.hpp"
+
+namespace twk_app {
+
+std::string App::_units() {
+  return UNITS.get(v_units.get(), "auto");
+}
+
+twk_dxf::Loaded App::_load_file(const std::string& f, const std::map<std::string, int>& qty) {
+  std::vector<std::string> skip;
+  if (auto it = files.find(f); it != files.end())
+    skip.assign(it->second.skip.begin(), it->second.skip.end());
+  twk_dxf::Loaded loaded = twk_dxf::load(f, _units(), skip);
+  for (twk_core::Part& p : loaded.parts)
+    if (auto q = qty.find(p.name); q != qty.end()) p.qty = q->second;
+  std::string name = common::basename(f);
+  for (std::string& note : loaded.notes)
+    note = name + ": " + note;
+  return loaded;
+}
+
+void App::add_files(const std::vector<std::string>& paths) {
+  std::vector<std::string> msgs;
+  for (const std::string& f : paths) {
+    files[f] = FileRecord{};
+    twk_dxf::Loaded loaded;
+    try {
+      loaded = _load_file(f);
+    } catch (const std::exception& e) {
+      twk_service::log_error("cannot read " + f);
+      msgs.push_back(common::basename(f) + ": " + e.what());
+      continue;
+    }
+    int holed = 0;
+    for (const twk_core::Part& p : loaded.parts)
+      holed += p.geom.num_interior_rings() > 0 ? 1 : 0;
+    std::string joined;
+    for (const std::string& n : loaded.notes)
+      joined += (joined.empty() ? "" : "; ") + n;
+    twk_service::LOG.info("file %s: %zu part(s), %d with holes; %s", f.c_str(), loaded.parts.size(),
+                          holed, joined.empty() ? "no notes" : joined.c_str());
+    parts.insert(parts.end(), loaded.parts.begin(), loaded.parts.end());
+    msgs.insert(msgs.end(), loaded.notes.begin(), loaded.notes.end());
+  }
+  _refresh();
+  _notes(msgs);
+  v_status.set(common::strprintf("%zu part types, %d pieces. Set quantities and press NEST.",
+                                 parts.size(), _pcs()));
+}
+
+}  // namespace twk_app

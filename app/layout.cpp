@@ -1,0 +1,298 @@
+// The main window's widgets, laid out once while the window object is built: a toolbar over a
+// body of three panes (parts, canvas, settings).
+#include <algorithm>
+
+#include "app/app.hpp"
+
+namespace twk_app {
+
+namespace {
+
+// Paddings of a pack call: one number, or (before, after).
+tk::Word pad(int before, int after) {
+  return tk::list({before, after});
+}
+
+constexpr const char* HELP_TEXT =
+    "Click a part to select it \u00b7 drag to move \u00b7 R / Shift+R rotate 90\u00b0 \u00b7 "
+    "arrows nudge 1 mm (Shift: 10 mm) \u00b7 Ctrl+Z undo \u00b7 wheel zoom \u00b7 right drag "
+    "pan \u00b7 right double-click fit";
+
+}  // namespace
+
+tk::Widget App::_button(const std::string& path, const std::string& text, std::function<void()> fn,
+                        const tk::Words& options) {
+  tk::Words all{"-text", text, "-command", ui.command(std::move(fn))};
+  all.insert(all.end(), options.begin(), options.end());
+  return tk::make(root, "ttk::button", path, all);
+}
+
+void App::_row(const tk::Widget& parent, const std::string& name, const std::string& label,
+               const tk::StringVar& var, const std::string& unit, int width) {
+  tk::Widget f = tk::make(root, "ttk::frame", parent.child(name));
+  f.pack({"-fill", "x", "-pady", 2});
+  tk::make(root, "ttk::label", f.child("label"), {"-text", label, "-width", 16})
+      .pack({"-side", "left"});
+  tk::make(root, "ttk::entry", f.child("entry"),
+           {"-width", width, "-justify", "right", "-textvariable", var})
+      .pack({"-side", "left"});
+  tk::make(root, "ttk::label", f.child("unit"), {"-text", unit})
+      .pack({"-side", "left", "-padx", 4});
+}
+
+void App::_ui() {
+  try {
+    root.call({"ttk::style", "theme", "use", "vista"});
+  } catch (const tk::TclError&) {
+    // No such theme outside Windows: the current one stays, made as compact as the Windows
+    // theme the window is laid out for. With Tk's 10-point text and 9-character buttons the
+    // toolbar and the row above the canvas would not fit 1280 pixels.
+    for (const char* font : {"TkDefaultFont", "TkTextFont", "TkHeadingFont", "TkMenuFont"})
+      root.call({"font", "configure", font, "-size", 9});
+    root.call({"ttk::style", "configure", "TButton", "-width", -7});
+  }
+  _toolbar();
+  tk::Widget body = tk::make(root, "ttk::panedwindow", ".body", {"-orient", "horizontal"});
+  body.pack({"-fill", "both", "-expand", 1});
+  tk::Widget left =
+      tk::make(root, "ttk::frame", ".body.left", {"-padding", tk::list({8, 0, 4, 8})});
+  tk::Widget mid = tk::make(root, "ttk::frame", ".body.mid", {"-padding", tk::list({4, 0, 4, 8})});
+  tk::Widget right =
+      tk::make(root, "ttk::frame", ".body.right", {"-padding", tk::list({4, 0, 8, 8})});
+  body.call({"add", left, "-weight", 1});
+  body.call({"add", mid, "-weight", 3});
+  body.call({"add", right, "-weight", 0});
+  _left_pane(left);
+  _mid_pane(mid);
+  _right_pane(right);
+}
+
+void App::_toolbar() {
+  tk::Widget bar = tk::make(root, "ttk::frame", ".bar", {"-padding", tk::list({8, 6})});
+  bar.pack({"-side", "top", "-fill", "x"});
+  _button(".bar.add", "Add files\u2026", [this] { ask_files(); }).pack({"-side", "left"});
+  _button(".bar.remove", "Remove", [this] { remove_sel(); }).pack({"-side", "left", "-padx", 4});
+  _button(".bar.clear", "Clear", [this] { clear(); }).pack({"-side", "left"});
+  b_nest = _button(".bar.nest", "NEST", [this] { nest(); });
+  b_nest.pack({"-side", "left", "-padx", pad(18, 4)});
+  b_dxf = _button(".bar.dxf", "Save DXF\u2026", [this] { save_dxf(); }, {"-state", "disabled"});
+  b_dxf.pack({"-side", "left", "-padx", 4});
+  b_pdf =
+      _button(".bar.pdf", "Save PDF report\u2026", [this] { save_pdf(); }, {"-state", "disabled"});
+  b_pdf.pack({"-side", "left"});
+  b_book =
+      _button(".bar.book", "Book sheets from stock", [this] { book(); }, {"-state", "disabled"});
+  b_book.pack({"-side", "left", "-padx", pad(18, 4)});
+  _button(".bar.stock", "Stock\u2026", [this] { stock_dialog(); }).pack({"-side", "left"});
+  _button(".bar.quote", "Quote\u2026", [this] {
+    quote_dialog();
+  }).pack({"-side", "left", "-padx", 4});
+  tk::make(root, "ttk::label", ".bar.version",
+           {"-text", std::string(APP) + " " + VERSION, "-foreground", "#888"})
+      .pack({"-side", "right"});
+  _button(".bar.report", "Report a problem\u2026", [this] {
+    report_dialog();
+  }).pack({"-side", "right", "-padx", 4});
+}
+
+void App::_left_pane(const tk::Widget& left) {
+  tk::Widget uf = tk::make(root, "ttk::frame", left.child("uf"));
+  uf.pack({"-fill", "x", "-pady", pad(0, 4)});
+  tk::make(root, "ttk::label", uf.child("label"), {"-text", "Units in files:"})
+      .pack({"-side", "left"});
+  std::vector<std::string> unit_labels;
+  for (const auto& [label, code] : UNITS)
+    unit_labels.push_back(label);
+  tk::Widget units = tk::make(
+      root, "ttk::combobox", uf.child("units"),
+      {"-textvariable", v_units, "-values", unit_labels, "-state", "readonly", "-width", 16});
+  units.pack({"-side", "left", "-padx", 4});
+  ui.bind(units, "<<ComboboxSelected>>", [this](const tk::Event&) { reload_all(); });
+  _button(uf.child("layers"), "Layers\u2026", [this] { layers_dialog(); }).pack({"-side", "right"});
+
+  tk::make(root, "ttk::label", left.child("title"),
+           {"-text", "Parts  (double-click the quantity to change it)"})
+      .pack({"-anchor", "w"});
+
+  tree = tk::make(root, "ttk::treeview", left.child("tree"),
+                  {"-columns", std::vector<std::string>{"n", "name", "size", "qty"}, "-show",
+                   "headings", "-selectmode", "extended"});
+  struct Column {
+    const char* id;
+    const char* heading;
+    int width;
+    const char* anchor;
+    bool stretch;
+  };
+  for (const Column& c :
+       {Column{"n", "#", 34, "e", false}, Column{"name", "Part", 170, "w", true},
+        Column{"size", "Size, mm", 100, "e", false}, Column{"qty", "Qty", 50, "e", false}}) {
+    tree.call({"heading", c.id, "-text", c.heading});
+    tree.call({"column", c.id, "-width", c.width, "-anchor", c.anchor, "-stretch", c.stretch});
+  }
+  tree.pack({"-fill", "both", "-expand", 1});
+  ui.bind(tree, "<Double-1>", [this](const tk::Event& e) { _edit_qty(e); });
+  ui.bind(tree, "<<TreeviewSelect>>", [this](const tk::Event&) {
+    if (!result) draw();
+  });
+
+  tk::Widget qf = tk::make(root, "ttk::frame", left.child("qf"));
+  qf.pack({"-fill", "x", "-pady", pad(6, 0)});
+  tk::make(root, "ttk::label", qf.child("label"), {"-text", "Quantity for selected:"})
+      .pack({"-side", "left"});
+  v_qty = tk::StringVar(root, "v_qty", "1");
+  tk::make(root, "ttk::spinbox", qf.child("qty"),
+           {"-from", 0, "-to", 9999, "-increment", 1, "-width", 6, "-textvariable", v_qty})
+      .pack({"-side", "left", "-padx", 4});
+  _button(qf.child("set"), "Set", [this] { _set_qty_sel(); }).pack({"-side", "left"});
+
+  // A narrow request: the box takes the pane's width instead of widening the pane to 80
+  // characters.
+  notes = tk::make(root, "text", left.child("notes"),
+                   {"-height", 5, "-width", 20, "-wrap", "word", "-relief", "flat", "-background",
+                    "#fafafa", "-foreground", "#a60"});
+  notes.pack({"-fill", "x", "-pady", pad(6, 0)});
+  notes.configure({"-state", "disabled"});
+}
+
+void App::_mid_pane(const tk::Widget& mid) {
+  tk::Widget nav = tk::make(root, "ttk::frame", mid.child("nav"));
+  nav.pack({"-fill", "x"});
+  _button(nav.child("prev"), "\u25c0", [this] { _sheet(-1); }, {"-width", 3})
+      .pack({"-side", "left"});
+  l_sheet = tk::make(root, "ttk::label", nav.child("sheet"), {"-text", "No result yet"});
+  l_sheet.pack({"-side", "left", "-padx", 8});
+  _button(nav.child("next"), "\u25b6", [this] { _sheet(1); }, {"-width", 3})
+      .pack({"-side", "left"});
+  _button(nav.child("parts"), "Parts", [this] { _show_parts(); }).pack({"-side", "right"});
+  _button(nav.child("improve"), "Improve", [this] {
+    improve();
+  }).pack({"-side", "right", "-padx", pad(4, 12)});
+  _button(nav.child("cw"), "\u27f3 90\u00b0", [this] { _rotate(-90); }).pack({"-side", "right"});
+  _button(nav.child("ccw"), "\u27f2 90\u00b0", [this] {
+    _rotate(90);
+  }).pack({"-side", "right", "-padx", 4});
+  _button(nav.child("layout"), "Layout", [this] {
+    _show_layout();
+  }).pack({"-side", "right", "-padx", 4});
+
+  cv = tk::make(root, "canvas", mid.child("cv"), {"-background", BG, "-highlightthickness", 0});
+  cv.pack({"-fill", "both", "-expand", 1});
+  ui.bind(cv, "<Configure>", [this](const tk::Event&) { draw(); });
+  ui.bind(cv, "<Button-1>", [this](const tk::Event& e) { _down(e); });
+  ui.bind(cv, "<B1-Motion>", [this](const tk::Event& e) { _motion(e); });
+  ui.bind(cv, "<ButtonRelease-1>", [this](const tk::Event& e) { _up(e); });
+  ui.bind(cv, "<Key>", [this](const tk::Event& e) { _key(e); });
+  ui.bind(cv, "<MouseWheel>", [this](const tk::Event& e) { _wheel(e); });
+  for (const char* b : {"2", "3"}) {
+    ui.bind(cv, std::string("<Button-") + b + ">", [this](const tk::Event& e) { _pan_start(e); });
+    ui.bind(cv, std::string("<B") + b + "-Motion>", [this](const tk::Event& e) { _pan_move(e); });
+  }
+  for (const char* seq : {"<Double-Button-3>", "<Double-Button-2>"})
+    ui.bind(cv, seq, [this](const tk::Event&) { _fit(); });
+  for (const char* seq : {"<Control-z>", "<Control-Cyrillic_ya>"})
+    ui.bind(tk::Word("."), seq, [this](const tk::Event&) { _undo(); });
+
+  // Both lines can be longer than the pane is wide: they wrap at its width instead of being
+  // cut, and ask for no width of their own (-width 1), so they never widen the pane.
+  tk::Widget help = tk::make(root, "ttk::label", mid.child("help"),
+                             {"-text", HELP_TEXT, "-foreground", "#777", "-width", 1});
+  help.pack({"-fill", "x"});
+  tk::Widget status = tk::make(root, "ttk::label", mid.child("status"),
+                               {"-textvariable", v_status, "-foreground", "#333", "-width", 1});
+  status.pack({"-fill", "x", "-pady", pad(6, 0)});
+  ui.bind(mid, "<Configure>", [help, status](const tk::Event& e) {
+    for (const tk::Widget& w : {help, status})
+      w.configure({"-wraplength", std::max(e.width - 8, 100)});
+  });
+}
+
+void App::_right_pane(const tk::Widget& right) {
+  b_big = tk::make(root, "button", right.child("nest"),
+                   {"-text",
+                    "NEST",
+                    "-command",
+                    ui.command([this] { nest(); }),
+                    "-background",
+                    "#1f9d55",
+                    "-foreground",
+                    "white",
+                    "-activebackground",
+                    "#178a49",
+                    "-activeforeground",
+                    "white",
+                    "-relief",
+                    "flat",
+                    "-font",
+                    tk::list({"Segoe UI", 15, "bold"}),
+                    "-cursor",
+                    "hand2",
+                    "-pady",
+                    6});
+  b_big.pack({"-fill", "x", "-pady", pad(0, 8)});
+
+  tk::Widget sheet =
+      tk::make(root, "ttk::labelframe", right.child("sheet"), {"-text", "Sheet", "-padding", 8});
+  sheet.pack({"-fill", "x"});
+  cb_preset = tk::make(root, "ttk::combobox", sheet.child("preset"),
+                       {"-textvariable", v_preset, "-state", "readonly", "-width", 36,
+                        "-postcommand", ui.command([this] { _preset_values(); })});
+  cb_preset.pack({"-fill", "x", "-pady", pad(0, 4)});
+  ui.bind(cb_preset, "<<ComboboxSelected>>", [this](const tk::Event&) { _preset(); });
+  _preset_values();
+  _row(sheet, "len", "Length (0 = roll)", v_len);
+  _row(sheet, "wid", "Width", v_wid);
+  _row(sheet, "margin", "Margin from edge", v_margin);
+  tk::Widget mat = tk::make(root, "ttk::frame", sheet.child("mat"));
+  mat.pack({"-fill", "x", "-pady", 2});
+  tk::make(root, "ttk::label", mat.child("label"), {"-text", "Material", "-width", 16})
+      .pack({"-side", "left"});
+  cb_mat = tk::make(root, "ttk::combobox", mat.child("box"),
+                    {"-textvariable", v_mat, "-state", "readonly", "-width", 14});
+  cb_mat.configure({"-postcommand", ui.command([this] {
+                      std::vector<std::string> names;
+                      for (const twk_stock::Material& m : stock.materials)
+                        names.push_back(m.name);
+                      cb_mat.configure({"-values", names});
+                    })});
+  cb_mat.pack({"-side", "left"});
+  _row(sheet, "thk", "Thickness", v_thk);
+
+  tk::Widget nesting = tk::make(root, "ttk::labelframe", right.child("nesting"),
+                                {"-text", "Nesting", "-padding", 8});
+  nesting.pack({"-fill", "x", "-pady", 8});
+  _row(nesting, "gap", "Gap between parts", v_gap);
+  tk::Widget rot = tk::make(root, "ttk::frame", nesting.child("rot"));
+  rot.pack({"-fill", "x", "-pady", 2});
+  tk::make(root, "ttk::label", rot.child("label"), {"-text", "Rotation", "-width", 16})
+      .pack({"-side", "left"});
+  std::vector<std::string> rot_labels;
+  for (const auto& [label, code] : ROT)
+    rot_labels.push_back(label);
+  tk::make(root, "ttk::combobox", rot.child("box"),
+           {"-textvariable", v_rot, "-values", rot_labels, "-state", "readonly", "-width", 14})
+      .pack({"-side", "left"});
+  _row(nesting, "sec", "Search time", v_sec, "s", 6);
+
+  tk::Widget dxf =
+      tk::make(root, "ttk::labelframe", right.child("dxf"), {"-text", "DXF output", "-padding", 8});
+  dxf.pack({"-fill", "x"});
+  tk::make(root, "ttk::checkbutton", dxf.child("order"),
+           {"-text", "Cut order: shortest travel, holes first", "-variable", v_order})
+      .pack({"-anchor", "w"});
+  tk::make(root, "ttk::checkbutton", dxf.child("arcs"),
+           {"-text", "Arcs and circles (smoother cut, smaller file)", "-variable", v_arcs})
+      .pack({"-anchor", "w"});
+  tk::make(root, "ttk::checkbutton", dxf.child("tabs"),
+           {"-text", "Holding tabs (micro-joints)", "-variable", v_tabs})
+      .pack({"-anchor", "w", "-pady", pad(4, 0)});
+  _row(dxf, "tab_len", "  tab length", v_tab_len);
+  _row(dxf, "tab_every", "  one tab every", v_tab_every);
+
+  tk::make(root, "ttk::label", right.child("note"),
+           {"-text", "One DXF file per sheet, in mm.\nLayers: SHEET (outline), CUT (parts).",
+            "-foreground", "#777", "-justify", "left"})
+      .pack({"-anchor", "w", "-pady", 8});
+}
+
+}  // namespace twk_app

@@ -1,0 +1,44 @@
+// Window commands whose work is not built yet: the settings file's reading, the file dialog and
+// re-reading of drawings, the layer filter, sheet presets, the nesting run, the layout view and
+// the job dialogs. Each is wired to its button, key or event already and does nothing visible.
+#include "app/app.hpp"
+
+namespace twk_app {
+
+void App::_load_cfg() {}
+void App::ask_files() {}
+void App::reload_all(std::optional<std::string>) {}
+void App::layers_dialog() {}
+void App::_preset_values() {}
+void App::_preset() {}
+
+void App::nest() {}
+void App::improve() {}
+// The run queue is drained here every 150 ms once runs exist; until then it only keeps time.
+void App::_poll() {
+  ui.after(150, [this] { _poll(); });
+}
+
+void App::draw() {}
+void App::_show_parts() {}
+void App::_show_layout() {}
+void App::_sheet(int) {}
+void App::_rotate(double) {}
+void App::_down(const tk::Event&) {}
+void App::_motion(const tk::Event&) {}
+void App::_up(const tk::Event&) {}
+void App::_key(const tk::Event&) {}
+void App::_wheel(const tk::Event&) {}
+void App::_pan_start(const tk::Event&) {}
+void App::_pan_move(const tk::Event&) {}
+void App::_fit() {}
+void App::_undo() {}
+
+void App::book() {}
+void App::stock_dialog() {}
+void App::quote_dialog() {}
+void App::save_dxf() {}
+void App::save_pdf() {}
+void App::report_dialog() {}
+
+}  // namespace twk_app
