@@ -1,7 +1,9 @@
 #pragma once
 
-// Production geometry for signs and panels: finger joints, slat boxes, cassettes, bending and
-// unfolding, door panels, polyline fillets and splits, neon layouts, dimension lines, part
-// frames, colour layers and smart trim, mounting holes, return strips, eyelets, LED layouts,
-// node holes and weeding. One header per group of tools in this folder; include the one you
-// use.
+// Production geometry for signs and panels. One header per group of tools in this folder;
+// include the one you use:
+//   finger_joints.hpp  _fj_polygon and its helpers (_ring_pts, _signed_area, _fj_corners,
+//                      _fj_edge_trims)
+//   panels.hpp         slat_boxes, door_panel
+//   cassettes.hpp      cassette, _slot, cassette_pro
+//   bending.hpp        bend_allowance, unfold, edgeroll
