@@ -295,11 +295,16 @@ Command Interpreter::event_command(std::function<void(const Event&)> fn) {
 Word Interpreter::binding(const Command& cmd, const Words& fixed) {
   Words words{cmd};
   words.insert(words.end(), fixed.begin(), fixed.end());
+  // A list's text is a script of exactly those words. Tk substitutes every %-sequence of the
+  // script, so the fixed words keep a "%" of theirs only as "%%".
+  std::string script;
+  for (char c : list(words).text())
+    script += c == '%' ? std::string("%%") : std::string(1, c);
+  // The fields are replaced by their values quoted as list elements, so a value cannot add
+  // words or run commands.
   for (const char* field : EVENT_FIELDS)
-    words.emplace_back(field);
-  // A list's text is a script of exactly those words. Tk replaces the %-fields in it by their
-  // values quoted as list elements, so a value cannot add words or run commands.
-  return Word(list(words).text());
+    script += std::string(" ") + field;
+  return Word(script);
 }
 
 Command Interpreter::bind(const Word& target, std::string_view sequence,

@@ -106,12 +106,12 @@ TEST_F(TkTest, BindingPassesEventFieldsAndFixedWordsAsData) {
   tk::Widget e = tk::make(tcl, "ttk::entry", ".e");
   e.pack();
   // Fixed words and typed characters that would run code if they were pasted into a script.
-  tcl.call({"bind", e, "<KeyPress>", tk::Interpreter::binding(cmd, {"[exit]", "$x"})});
+  tcl.call({"bind", e, "<KeyPress>", tk::Interpreter::binding(cmd, {"[exit]", "$x", "100%x"})});
   tcl.call({"bind", e, "<ButtonPress-3>", tk::Interpreter::binding(cmd)});
   driver.key(e, "dollar", 1);
   driver.click(e, 7, 5, 3);
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_THAT(seen[0].words, ElementsAre("[exit]", "$x"));
+  EXPECT_THAT(seen[0].words, ElementsAre("[exit]", "$x", "100%x"));
   EXPECT_EQ(seen[0].keysym, "dollar");
   EXPECT_EQ(seen[0].chars, "$");
   EXPECT_EQ(seen[0].state & 1u, 1u);
