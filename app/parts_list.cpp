@@ -94,8 +94,7 @@ void App::_edit_qty(const tk::Event& e) {
   ed->text = tk::StringVar(root, "qty_edit", std::to_string(parts[*index].qty));
   ed->entry = tk::make(root, "ttk::entry", tree.child("qty_edit" + std::to_string(++counter)),
                        {"-justify", "right", "-textvariable", ed->text});
-  ed->entry.tcl().call(
-      {"place", ed->entry, "-x", box[0], "-y", box[1], "-width", box[2], "-height", box[3]});
+  root.call({"place", ed->entry, "-x", box[0], "-y", box[1], "-width", box[2], "-height", box[3]});
   root.call({"focus", ed->entry});
   ed->entry.call({"selection", "range", 0, "end"});
 
