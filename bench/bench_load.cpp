@@ -5,6 +5,8 @@
 //   bench_load [entities ...]            plates drawings of these sizes (default 10000 25000
 //                                        50000 100000)
 //   bench_load --metres [entities ...]   the same numbers with a header that says metres
+//   bench_load --perforated [holes ...]  SVG plates of one group with this many round holes
+//                                        (default 100 400 2500)
 //   bench_load --file PATH               one drawing of your own
 //   bench_load --write N PATH            writes the plates drawing of N entities to PATH
 //
@@ -16,6 +18,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,40 @@ int run_plates(const std::vector<int>& sizes, int insunits) {
   return status;
 }
 
+// A plate with a square grid of round holes 20 apart, all in one group, as signs and
+// perforated panels are drawn.
+std::string perforated(int holes) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(holes)));
+  std::string out = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(side * 20) +
+                    "mm' viewBox='0 0 " + std::to_string(side * 20) + " " +
+                    std::to_string(side * 20) + "'><g><g><rect width='" +
+                    std::to_string(side * 20) + "' height='" + std::to_string(side * 20) + "'/>";
+  for (int i = 0; i < holes; ++i)
+    out += "<circle cx='" + std::to_string(10 + i % side * 20) + "' cy='" +
+           std::to_string(10 + i / side * 20) + "' r='5'/>";
+  return out + "</g></g></svg>";
+}
+
+int run_perforated(const std::vector<int>& sizes) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("bench_load_" + std::to_string(::getpid()) + ".svg"))
+                               .string();
+  std::printf("%10s %8s %10s %10s\n", "holes", "parts", "load s", "points");
+  int status = 0;
+  for (int holes : sizes) {
+    std::ofstream(path, std::ios::binary) << perforated(holes);
+    Timed got = timed_load(path);
+    const bool right =
+        got.loaded.parts.size() == 1 &&
+        got.loaded.parts[0].geom.num_interior_rings() == static_cast<std::size_t>(holes);
+    if (!right) status = 1;
+    std::printf("%10d %8zu %10.3f %10zu\n", holes, got.loaded.parts.size(), got.seconds,
+                points_of(got.loaded));
+  }
+  std::filesystem::remove(path);
+  return status;
+}
+
 // A number of entities from the command line; nullopt when it is not one of at least a plate.
 std::optional<int> entities_arg(std::string_view arg) {
   int n = 0;
@@ -136,7 +173,8 @@ std::optional<int> entities_arg(std::string_view arg) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bench_load [--metres] [entities >= 8 ...] | --file PATH | --write N PATH\n");
+               "usage: bench_load [--metres] [entities >= 8 ...] | --perforated [holes >= 8 ...] "
+               "| --file PATH | --write N PATH\n");
   return 2;
 }
 
@@ -156,6 +194,16 @@ int main(int argc, char** argv) {
     if (!n) return usage();
     std::ofstream(std::string(args[2]), std::ios::binary) << generate(*n / ENTITIES_PER_PLATE, 4);
     return 0;
+  }
+  if (!args.empty() && args[0] == "--perforated") {
+    std::vector<int> holes;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      std::optional<int> n = entities_arg(args[i]);
+      if (!n) return usage();
+      holes.push_back(*n);
+    }
+    if (holes.empty()) holes = {100, 400, 2500};
+    return run_perforated(holes);
   }
   int insunits = 4;
   if (!args.empty() && args[0] == "--metres") {

@@ -143,10 +143,20 @@ std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& con
   if (polys.empty()) return std::nullopt;
   std::stable_sort(polys.begin(), polys.end(),
                    [](const Sized& a, const Sized& b) { return a.area > b.area; });
-  geo::Geometry acc = polys.front().poly;
-  for (std::size_t i = 1; i < polys.size(); ++i)
-    acc = geo::sym_difference(acc, polys[i].poly);
-  return repaired(acc);
+  // The symmetric difference of all, largest first. It is taken pairwise, neighbours in that
+  // order first, which gives the same area as folding them one by one but keeps each step
+  // small: folding a plate with thousands of holes redrew the whole plate once per hole.
+  geo::GeometryList level;
+  for (const Sized& p : polys)
+    level.push_back(p.poly);
+  while (level.size() > 1) {
+    geo::GeometryList next;
+    for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+      next.push_back(geo::sym_difference(level[i], level[i + 1]));
+    if (level.size() % 2) next.push_back(level.back());
+    level = std::move(next);
+  }
+  return repaired(level.front());
 }
 
 SvgShapes parse_svg(const std::string& path) {
