@@ -134,6 +134,43 @@ void utf8_append(std::string& out, char32_t code) {
   }
 }
 
+bool utf8_valid(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    Utf8Char ch = utf8_next(text, pos);
+    if (!ch.valid) return false;
+    pos += ch.size;
+  }
+  return true;
+}
+
+std::string utf8_repair(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    Utf8Char ch = utf8_next(text, pos);
+    if (ch.valid) {
+      out.append(text.substr(pos, ch.size));
+      pos += ch.size;
+      continue;
+    }
+    // The lead byte and the continuation bytes that still fit it go as one.
+    LeadRule rule = lead_rule(static_cast<unsigned char>(text[pos]));
+    std::size_t end = pos + 1;
+    if (rule.size > 0 && end < text.size()) {
+      auto second = static_cast<unsigned char>(text[end]);
+      if (second >= rule.second_lo && second <= rule.second_hi) {
+        ++end;
+        while (end < pos + rule.size && end < text.size() &&
+               is_continuation(static_cast<unsigned char>(text[end])))
+          ++end;
+      }
+    }
+    utf8_append(out, U'\uFFFD');
+    pos = end;
+  }
+  return out;
+}
+
 std::string lower(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -23,6 +23,15 @@ Utf8Char utf8_next(std::string_view text, std::size_t pos);
 // Appends the UTF-8 encoding of a code point (at most U+10FFFF).
 void utf8_append(std::string& out, char32_t code);
 
+// Whether the whole text is well-formed UTF-8 (as utf8_next judges each sequence).
+bool utf8_valid(std::string_view text);
+
+// The text with every ill-formed stretch replaced by U+FFFD. One replacement stands for the
+// longest start of a sequence that could still have become well-formed (a lead byte and the
+// continuation bytes that fit it), so a cut-off character is one U+FFFD and each stray byte
+// one of its own, as decoders conventionally count them. Well-formed text comes back as it is.
+std::string utf8_repair(std::string_view text);
+
 // Lower-cases letters of the Latin, Greek and Cyrillic blocks (ASCII, Latin-1, Latin
 // Extended-A/B, Greek and Coptic, Cyrillic and its supplement, Latin Extended Additional)
 // by the simple one-to-one case mapping; "İ" becomes "i" followed by U+0307. Capital sigma is

@@ -80,6 +80,31 @@ TEST(utf8, encodes_what_it_decodes) {
   }
 }
 
+TEST(utf8, repairs_each_ill_formed_stretch_with_one_replacement) {
+  const std::string R = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string repaired;
+  } cases[] = {
+      {"", ""},
+      {"plain \xC3\xBC \xF0\x9F\x98\x80", "plain \xC3\xBC \xF0\x9F\x98\x80"},
+      {"a\xE2\x82" "b\xFF" "c", "a" + R + "b" + R + "c"},  // cut-off character, stray byte
+      {"\xED\xA0\x80", R + R + R},                          // a surrogate is not UTF-8
+      {"\xC0\xAF", R + R},                                    // overlong form
+      {"\xF4\x90\x80\x80", R + R + R + R},                  // past U+10FFFF
+      {"\xF0\x9F\x98", R},                                   // cut off at the end
+      {"\xF0\x9F\x98" "x", R + "x"},                         // cut off before a letter
+      {"\xE2\x82\xE2\x82\xAC", R + "\xE2\x82\xAC"},     // a new lead ends the stretch
+      {"\x80\x80", R + R},                                    // continuation bytes alone
+      {std::string("a\0b", 3), std::string("a\0b", 3)},       // NUL is well-formed
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.repaired, utf8_repair(c.text)) << c.text;
+    EXPECT_EQ(c.text == c.repaired, utf8_valid(c.text)) << c.text;
+    EXPECT_TRUE(utf8_valid(utf8_repair(c.text))) << c.text;
+  }
+}
+
 TEST(text, strips_splits_and_compares_ignoring_ascii_case) {
   EXPECT_EQ("a b", strip(" \t\r\n\f\va b\v "));
   EXPECT_EQ("", strip(" \n "));

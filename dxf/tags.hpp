@@ -60,10 +60,6 @@ bool is_binary(std::string_view data);
 // when the data is cut off or malformed beyond the first section.
 std::string binary_to_text(std::string_view data);
 
-// `bytes` decoded as UTF-8, every undecodable stretch replaced by U+FFFD (one per maximal
-// invalid subpart, as the Unicode standard recommends).
-std::string utf8_replacing(std::string_view bytes);
-
 // ASCII upper-casing, enough for DXF keywords and type names.
 std::string upper_ascii(std::string_view text);
 

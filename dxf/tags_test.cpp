@@ -75,17 +75,6 @@ TEST(Tokenize, ReportsAPairCutOff) {
   EXPECT_EQ(s.tags.size(), 1u);
 }
 
-TEST(Utf8, ReplacesEachMaximalInvalidStretchOnce) {
-  const std::string R = "\xEF\xBF\xBD";
-  EXPECT_EQ(utf8_replacing("plain \xC3\xBC"), "plain \xC3\xBC");
-  EXPECT_EQ(utf8_replacing("a\xE2\x82"
-                           "b\xFF"
-                           "c"),
-            "a" + R + "b" + R + "c");
-  EXPECT_EQ(utf8_replacing("\xED\xA0\x80"), R + R + R);  // a surrogate is not UTF-8
-  EXPECT_EQ(utf8_replacing("\xF0\x9F\x98"), R);          // cut-off four-byte sequence
-}
-
 // A little writer of binary files in the two-byte group code layout.
 std::string binary_file(const std::vector<std::pair<int, std::string>>& items) {
   std::string out("AutoCAD Binary DXF\r\n\x1a", 21);

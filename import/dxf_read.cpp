@@ -95,7 +95,7 @@ dxf::Document _read_doc(const std::string& path, bool* damaged) {
   if (doc.release() != "AC1009") return doc;
   // R12 text holding LWPOLYLINE entities, written by programs that left out $ACADVER: read it
   // again as release R2000, in which LWPOLYLINE is defined.
-  std::string text = without_crlf(dxf::utf8_replacing(dxf::file_bytes(path)));
+  std::string text = without_crlf(common::utf8_repair(dxf::file_bytes(path)));
   if (text.find("LWPOLYLINE") == std::string::npos || text.find("$ACADVER") != std::string::npos)
     return doc;
   std::size_t at = header_start_end(text);

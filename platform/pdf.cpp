@@ -34,12 +34,12 @@ int hex_digit(char c) {
 // document over one bad name, so such bytes (and NUL, which would end the text early) become
 // U+FFFD.
 std::string valid_utf8(std::string_view text) {
+  std::string repaired = common::utf8_repair(text);
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    common::Utf8Char ch = common::utf8_next(text, pos);
-    pos += ch.size;
-    common::utf8_append(out, ch.valid && ch.code != 0 ? ch.code : U'\uFFFD');
+  out.reserve(repaired.size());
+  for (char c : repaired) {
+    if (c == '\0') common::utf8_append(out, U'\uFFFD');
+    else out += c;
   }
   return out;
 }

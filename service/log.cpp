@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "common/text.hpp"
 #include "service/rotating_file.hpp"
 #include "service/traceback.hpp"
 
@@ -72,45 +73,6 @@ std::string runtime_text() {
   else LOG.write(Level::Error, "unhandled error:\nstd::terminate called without an active exception\n");
   if (previous_terminate) previous_terminate();
   std::abort();
-}
-
-// Replaces each maximal invalid subsequence with U+FFFD, as decoders conventionally do: a lead
-// byte followed by fewer continuation bytes than it needs is one replacement, a stray
-// continuation byte is one replacement of its own.
-std::string decode_replace(std::string_view bytes) {
-  static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) need = 1;
-    else if (b == 0xE0) need = 2, lo = 0xA0;
-    else if (b == 0xED) need = 2, hi = 0x9F;  // no surrogates
-    else if (b >= 0xE1 && b <= 0xEF) need = 2;
-    else if (b == 0xF0) need = 3, lo = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3) need = 3;
-    else if (b == 0xF4) need = 3, hi = 0x8F;  // nothing above U+10FFFF
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < bytes.size()) {
-      auto c = static_cast<unsigned char>(bytes[j]);
-      if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xBF)) break;
-      ++j;
-      ++got;
-    }
-    if (need > 0 && got == need) out.append(bytes.substr(i, j - i));
-    else out += REPLACEMENT;
-    i = j;
-  }
-  return out;
 }
 
 }  // namespace
@@ -205,7 +167,7 @@ std::string log_tail(std::size_t limit) {
   }
   std::string_view tail = joined;
   if (tail.size() > limit) tail.remove_prefix(tail.size() - limit);
-  return decode_replace(tail);
+  return common::utf8_repair(tail);
 }
 
 namespace detail {
