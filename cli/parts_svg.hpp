@@ -32,14 +32,6 @@ using Parts = std::vector<Part>;
 // the optimizer every piece, so a drawing of millions of parts would run until memory is gone.
 inline constexpr std::size_t MAX_PARTS = 100000;
 
-// Millimetres of the root's `width` attribute: a number with an optional unit (mm, cm, in, pt,
-// pc, px at 96 per inch); no unit means millimetres. Throws std::runtime_error otherwise.
-double width_mm(std::string_view width);
-
-// Millimetres per user unit of a drawing's root element (its width over its viewBox width). Both
-// widths must be above 0 and the scale finite and not zero.
-double drawing_scale(const platform::XmlElement& root);
-
 // The contours (three or more points) of every polygon in `el` and below it, in document order.
 std::vector<Contour> polys(const platform::XmlElement& el, double sc);
 

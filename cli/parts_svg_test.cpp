@@ -34,21 +34,6 @@ TEST_F(ParseSvg, ScalesByWidthOverViewBoxWidthWithoutMovingTheOrigin) {
   EXPECT_THAT(parts[0], ElementsAre(ElementsAre(Point{5, 10}, Point{15, 20}, Point{25, 30})));
 }
 
-TEST(WidthMm, ReadsTheUnit) {
-  struct Case {
-    const char* width;
-    double mm;
-  };
-  for (Case c : {Case{"500mm", 500}, Case{"21cm", 210}, Case{"8.5in", 215.9}, Case{"72pt", 25.4},
-                 Case{"6pc", 25.4}, Case{"96px", 25.4}, Case{"210", 210}, Case{" 1e3mm ", 1000},
-                 Case{"2.5E1MM", 25}, Case{".5cm", 5}}) {
-    EXPECT_DOUBLE_EQ(width_mm(c.width), c.mm) << c.width;
-  }
-  for (const char* bad : {"100%", "", "mm", "5m", "5 furlongs", "1e999mm", "nan", "--5"}) {
-    EXPECT_THROW(width_mm(bad), std::runtime_error) << bad;
-  }
-}
-
 TEST_F(ParseSvg, ReadsOnlyTheFirstGroupAndMergesNestedGroupsInDocumentOrder) {
   Parts parts = parse_body(
       "<polygon points=\"0,0 9,0 9,9\"/>"
@@ -103,19 +88,21 @@ TEST_F(ParseSvg, RefusesWhatItCannotRead) {
   const std::string ns = "<svg xmlns=\"http://www.w3.org/2000/svg\" ";
   for (const Case& c : {
            Case{ns + "width=\"210mm\" viewBox=\"0,0,210,297\"/>",
-                "viewBox '0,0,210,297' has fewer than three fields separated by blanks"},
-           Case{ns + "width=\"210mm\"/>", "the drawing has no viewBox attribute"},
-           Case{ns + "width=\"210mm\" viewBox=\"0 0 x 1\"/>", "viewBox width 'x' is not a number"},
+                "the viewBox needs at least three numbers separated by blanks: '0,0,210,297'"},
+           Case{ns + "width=\"210mm\"/>", "the SVG root has no viewBox"},
+           Case{ns + "width=\"210mm\" viewBox=\"0 0 x 1\"/>",
+                "the viewBox width is not a number: 'x'"},
            Case{ns + "width=\"210mm\" viewBox=\"0 0 0 1\"/>",
-                "viewBox width '0' is not greater than 0"},
+                "the viewBox width must be above 0: '0'"},
            Case{ns + "width=\"210mm\" viewBox=\"0 0 -5 1\"/>",
-                "viewBox width '-5' is not greater than 0"},
-           Case{ns + "viewBox=\"0 0 1 1\"/>", "the drawing has no width attribute"},
+                "the viewBox width must be above 0: '-5'"},
+           Case{ns + "viewBox=\"0 0 1 1\"/>", "the SVG root has no width"},
            Case{ns + "width=\"100%\" viewBox=\"0 0 1 1\"/>",
-                "width '100%' is not a length in mm, cm, in, pt, pc or px"},
+                "the SVG width is not a length in mm, cm, in, pt, pc or px: '100%'"},
            // A width of nothing would put every part on one point; a negative one turns them.
-           Case{ns + "width=\"0mm\" viewBox=\"0 0 1 1\"/>", "width '0mm' is not greater than 0"},
-           Case{ns + "width=\"-2in\" viewBox=\"0 0 1 1\"/>", "width '-2in' is not greater than 0"},
+           Case{ns + "width=\"0mm\" viewBox=\"0 0 1 1\"/>", "the SVG width must be above 0: '0mm'"},
+           Case{ns + "width=\"-2in\" viewBox=\"0 0 1 1\"/>",
+                "the SVG width must be above 0: '-2in'"},
            Case{ns + "width=\"1e300mm\" viewBox=\"0 0 1e-300 1\"/>",
                 "the drawing's scale is out of range: width '1e300mm' over viewBox width '1e-300'"},
            Case{ns + "width=\"1e-300mm\" viewBox=\"0 0 1e300 1\"/>",

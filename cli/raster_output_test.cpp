@@ -125,7 +125,7 @@ TEST_F(RasterMain, AnUnreadableDrawingEndsTheRunBeforeAnyLine) {
   common::atomic_write(dir / "in.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
   EXPECT_EQ(run({"in.svg"}), FAILURE_STATUS);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "tw_raster: the drawing has no viewBox attribute\n");
+  EXPECT_EQ(err.str(), "tw_raster: the SVG root has no viewBox\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "nested.svg"));
 
   // Too many parts end the run before any is rasterized.

@@ -334,4 +334,10 @@ std::string repr_str(std::string_view text) {
   return out;
 }
 
+std::string repr_short(std::string_view text, std::size_t limit) {
+  std::string shown = utf8_truncate(text, limit);
+  if (shown.size() < text.size()) shown += "...";
+  return repr_str(shown);
+}
+
 }  // namespace common

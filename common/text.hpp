@@ -73,4 +73,8 @@ bool ends_with_ci(std::string_view text, std::string_view suffix);    // ASCII c
 // bytes and DEL; everything else, UTF-8 included, as it is.
 std::string repr_str(std::string_view text);
 
+// repr_str of at most the first `limit` code points, with "..." inside the quotes when the text
+// was longer: a value from a file quoted in a message, so that a damaged file cannot flood it.
+std::string repr_short(std::string_view text, std::size_t limit = 60);
+
 }  // namespace common

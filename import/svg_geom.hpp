@@ -63,10 +63,6 @@ namespace detail {
 inline const std::array<std::string, 6> SHAPE_TAGS = {
     SVG + "polygon", SVG + "polyline", SVG + "path", SVG + "rect", SVG + "circle", SVG + "ellipse"};
 
-// Length of the number that starts exactly at `pos` (optional sign, digits with an optional
-// fraction or a fraction alone, optional exponent), 0 when none does.
-std::size_t match_number(std::string_view text, std::size_t pos);
-
 struct PathToken {
   std::size_t pos = 0;
   std::size_t len = 0;

@@ -3,6 +3,7 @@
 
 #include "common/numbers.hpp"
 #include "import/svg_readers.hpp"
+#include "platform/svg_units.hpp"
 
 namespace kd_geom {
 
@@ -53,7 +54,7 @@ void read_element(const platform::XmlElement& el, double sc, geo::GeometryList& 
 
 geo::GeometryList parse_svg_lines(const std::filesystem::path& path) {
   const platform::XmlElement root = platform::read_xml(path);
-  const double sc = detail::svg_scale(root);
+  const double sc = platform::svg_scale(root);
   geo::GeometryList lines;
   for (const platform::XmlElement& el : root.iter())
     read_element(el, sc, lines);

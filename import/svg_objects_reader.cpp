@@ -8,6 +8,7 @@
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "import/svg_readers.hpp"
+#include "platform/svg_units.hpp"
 
 namespace kd_geom {
 
@@ -118,7 +119,7 @@ Objects read_objects_file(const std::string& file) {
 
 Objects parse_svg_objects(const std::filesystem::path& path) {
   const platform::XmlElement root = platform::read_xml(path);
-  const double sc = detail::svg_scale(root);
+  const double sc = platform::svg_scale(root);
   // The first top-level group is the drawing's layer; without one, the whole drawing is.
   const platform::XmlElement layer = root.find(SVG + "g").value_or(root);
   Objects objects;

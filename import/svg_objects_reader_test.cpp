@@ -65,41 +65,6 @@ TEST(SvgObjects, ShapesWithoutGroupsGiveClosedContours) {
 }
 
 TEST(SvgObjects, ScaleIsTheWidthInMillimetresOverTheViewWidth) {
-  struct Case {
-    std::string root;
-    double scale;
-  };
-  const Case cases[] = {
-      {"width='210mm' viewBox='0 0 793.7 1122.5'", 210 / 793.7},
-      {"width='8.5in' viewBox='0 0 8.5 11'", 25.4},
-      {"width='50' viewBox='10 10 100'", 0.5},
-  };
-  for (const Case& c : cases) {
-    const platform::XmlElement root = platform::parse_xml("<svg " + c.root + "/>");
-    EXPECT_DOUBLE_EQ(detail::svg_scale(root), c.scale) << c.root;
-  }
-
-  struct Bad {
-    std::string root;
-    std::string message;
-  };
-  const Bad bad[] = {
-      {"width='10mm'", "the SVG root has no viewBox"},
-      {"viewBox='0 0 10 10'", "the SVG root has no width"},
-      {"width='10mm' viewBox='0,0,10,10'",
-       "the viewBox needs at least three numbers separated by blanks: '0,0,10,10'"},
-      {"width='10mm' viewBox='0 0 wide 10'", "the viewBox width is not a number: 'wide'"},
-      {"width='10mm' viewBox='0 0 0 10'", "the viewBox width must be above 0: '0'"},
-      {"width='100%' viewBox='0 0 10 10'",
-       "the SVG width is not a length in mm, cm, in, pt, pc or px: '100%'"},
-      {"width='10000000000' viewBox='0 0 1e-310 1'",
-       "the drawing's scale is out of range: width '10000000000' over viewBox width '1e-310'"},
-  };
-  for (const Bad& b : bad) {
-    const platform::XmlElement root = platform::parse_xml("<svg " + b.root + "/>");
-    EXPECT_THROW_MSG(detail::svg_scale(root), std::runtime_error, b.message);
-  }
-
   common::TempDir dir;
   const Objects objects = parse_svg_objects(
       drawing(dir, "<line x1='0' y1='0' x2='10' y2='20'/>",

@@ -5,6 +5,7 @@
 
 #include "common/numbers.hpp"
 #include "import/svg_geom.hpp"
+#include "platform/svg_units.hpp"
 
 namespace kd_geom {
 
@@ -12,50 +13,16 @@ namespace detail {
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool is_command(char c) {
   return c != '\0' && std::strchr("MmLlHhVvCcSsQqTtAaZz", c) != nullptr;
 }
 
-std::size_t digits(std::string_view text, std::size_t pos) {
-  std::size_t n = 0;
-  while (pos + n < text.size() && is_digit(text[pos + n]))
-    ++n;
-  return n;
-}
-
 }  // namespace
-
-std::size_t match_number(std::string_view text, std::size_t pos) {
-  std::size_t p = pos;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
-  std::size_t int_digits = digits(text, p);
-  p += int_digits;
-  if (p < text.size() && text[p] == '.') {
-    std::size_t frac_digits = digits(text, p + 1);
-    // "5." is a number, "." alone is not.
-    if (int_digits == 0 && frac_digits == 0) return 0;
-    p += 1 + frac_digits;
-  } else if (int_digits == 0) {
-    return 0;
-  }
-  // The exponent counts only when digits follow it: "1e" is the number 1 and a stray "e".
-  if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
-    std::size_t q = p + 1;
-    if (q < text.size() && (text[q] == '+' || text[q] == '-')) ++q;
-    std::size_t exp_digits = digits(text, q);
-    if (exp_digits > 0) p = q + exp_digits;
-  }
-  return p - pos;
-}
 
 std::optional<PathToken> PathTokenizer::search(std::string_view text, std::size_t pos) const {
   for (; pos < text.size(); ++pos) {
     if (is_command(text[pos])) return PathToken{pos, 1, true};
-    if (std::size_t n = match_number(text, pos)) return PathToken{pos, n, false};
+    if (std::size_t n = platform::svg_number_length(text, pos)) return PathToken{pos, n, false};
   }
   return std::nullopt;
 }

@@ -10,22 +10,11 @@
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "geometry/crossings.hpp"
+#include "platform/svg_units.hpp"
 
 namespace kd_geom {
 
 namespace {
-
-struct Unit {
-  std::string_view name;
-  double mm;
-};
-// The absolute units of CSS; a pixel is a 96th of an inch.
-constexpr Unit UNITS[] = {{"mm", 1.0},         {"cm", 10.0},       {"in", 25.4},
-                          {"pt", 25.4 / 72.0}, {"pc", 25.4 / 6.0}, {"px", 25.4 / 96.0}};
-
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 std::string local_name(const std::string& tag) {
   const std::size_t brace = tag.rfind('}');
@@ -99,23 +88,6 @@ geo::Geometry image_area(const std::vector<Contour>& pics) {
 
 }  // namespace
 
-double detail::length_mm(std::string_view text) {
-  std::string_view s = common::strip(text);
-  std::size_t end = s.size();
-  while (end > 0 && is_ascii_letter(s[end - 1]))
-    --end;
-  const std::string unit = common::lower(s.substr(end));
-  const std::string_view number = s.substr(0, end);
-  double factor = unit.empty() ? 1.0 : 0.0;
-  for (const Unit& u : UNITS)
-    if (unit == u.name) factor = u.mm;
-  std::optional<double> value = common::try_parse_float(number);
-  if (factor == 0.0 || !value || number.empty())
-    throw std::runtime_error("the SVG width is not a length in mm, cm, in, pt, pc or px: " +
-                             common::repr_str(text));
-  return *value * factor;
-}
-
 bool crosses_itself_too_often(const Contour& outline) {
   return geo::self_crossings(outline, MAX_SELF_CROSSINGS) > MAX_SELF_CROSSINGS;
 }
@@ -162,7 +134,7 @@ std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& con
 SvgShapes parse_svg(const std::string& path) {
   const platform::XmlElement root = platform::read_xml(path);
   SvgShapes out;
-  out.sc = detail::svg_scale(root);
+  out.sc = platform::svg_scale(root);
   const double sc = out.sc;
   const ImageWalk imgs(sc, std::filesystem::absolute(path).parent_path());
   const platform::XmlElement layer = root.find(SVG + "g").value_or(root);

@@ -42,10 +42,4 @@ SvgShapes parse_svg(const std::string& path);
 std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours,
                                                  std::size_t* left_out = nullptr);
 
-namespace detail {
-// Millimetres of an SVG length: a number followed by one of the absolute units or by none
-// (millimetres). Throws std::runtime_error for anything else, a percentage included.
-double length_mm(std::string_view text);
-}  // namespace detail
-
 }  // namespace kd_geom

@@ -41,23 +41,6 @@ std::string square(double x, double y, double side) {
 
 // ---- scale
 
-TEST(LengthMm, HonoursTheAbsoluteUnits) {
-  struct Case {
-    const char* text;
-    double mm;
-  };
-  for (const Case& c : {Case{"210mm", 210}, Case{"8.5in", 215.9}, Case{"1e3mm", 1000},
-                        Case{"2.5cm", 25}, Case{"72pt", 25.4}, Case{"6pc", 25.4},
-                        Case{"96px", 25.4}, Case{" 40 ", 40}, Case{"12MM", 12}}) {
-    SCOPED_TRACE(c.text);
-    EXPECT_NEAR(detail::length_mm(c.text), c.mm, 1e-12);
-  }
-  for (const char* bad : {"100%", "10em", "", "mm", "in8", "1e", "nanmm", "infin", "1,5mm"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_THROW(detail::length_mm(bad), std::runtime_error);
-  }
-}
-
 TEST(ParseSvg, ScaleIsTheWidthInMillimetresOverTheViewWidth) {
   SvgFile f;
   EXPECT_DOUBLE_EQ(f.read("", "width='210mm' height='297mm' viewBox='0 0 793.7 1122.5'").sc,

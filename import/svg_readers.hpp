@@ -39,13 +39,4 @@ Objects parse_svg_objects(const std::filesystem::path& path);
 // std::system_error); the drawing is not parsed in its place.
 Objects load_objects(std::string_view svg_path);
 
-namespace detail {
-
-// Millimetres per user unit: the root's width in millimetres (mm, cm, in, pt, pc or px at 96
-// per inch; a bare number is millimetres) over the third item of its viewBox. Throws
-// std::runtime_error when either attribute is missing or unusable, or the scale is out of range.
-double svg_scale(const platform::XmlElement& root);
-
-}  // namespace detail
-
 }  // namespace kd_geom

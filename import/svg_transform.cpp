@@ -4,6 +4,7 @@
 
 #include "common/numbers.hpp"
 #include "import/svg_geom.hpp"
+#include "platform/svg_units.hpp"
 
 namespace kd_geom {
 
@@ -66,7 +67,7 @@ std::vector<double> numbers(std::string_view args) {
   std::vector<double> out;
   std::size_t pos = 0;
   while (pos < args.size()) {
-    if (std::size_t n = detail::match_number(args, pos)) {
+    if (std::size_t n = platform::svg_number_length(args, pos)) {
       out.push_back(common::parse_float(args.substr(pos, n)));
       pos += n;
     } else {
