@@ -10,17 +10,10 @@
 #include "common/files.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "optimizer/failure.hpp"
 
 namespace tw_nest {
 namespace {
-
-// The optimizer's text is for developers and may run over many lines; the user gets the first.
-constexpr std::size_t MAX_DETAIL = 200;
-
-std::string engine_failure(std::string_view what) {
-  std::string_view first = what.substr(0, what.find_first_of("\r\n"));
-  return "Nesting engine failed: " + common::utf8_truncate(first, MAX_DETAIL);
-}
 
 // Whole seconds, the fraction cut off.
 int whole_seconds(double seconds) {
@@ -111,7 +104,7 @@ optimizer::StripPackingSolution solve(const Parts& parts, const SolveOptions& op
   try {
     return solver(instance, config);
   } catch (const std::exception& e) {
-    throw std::runtime_error(engine_failure(e.what()));
+    throw std::runtime_error(optimizer::failure_message(e.what()));
   }
 }
 

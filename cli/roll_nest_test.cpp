@@ -85,24 +85,12 @@ TEST_F(RollNest, SolveHandsTheOptimizerOneItemPerPartAndTheSettings) {
   EXPECT_THAT(svg_text({}, {.width = 10}), HasSubstr("height=\"1000.00mm\""));
 }
 
-TEST_F(RollNest, AnOptimizerFailureKeepsItsFirstLineCutOnACharacter) {
-  std::string long_line(300, 'x');
-  std::string wide = std::string(199, 'x') + "\xC3\x97\xC3\x97";  // 199 x then two "×"
-  struct Case {
-    std::string what;
-    std::string message;
+TEST_F(RollNest, AnOptimizerFailureBecomesTheEngineFailure) {
+  auto failing = [](const StripPackingInstance&,
+                    const StripPackingConfig&) -> StripPackingSolution {
+    throw std::logic_error("first\nsecond");
   };
-  for (const Case& c : {Case{"first\nsecond", "Nesting engine failed: first"},
-                        Case{"a\r\nb", "Nesting engine failed: a"},
-                        Case{long_line, "Nesting engine failed: " + long_line.substr(0, 200)},
-                        Case{wide, "Nesting engine failed: " + wide.substr(0, 201)},
-                        Case{"", "Nesting engine failed: "}}) {
-    auto failing = [&](const StripPackingInstance&,
-                       const StripPackingConfig&) -> StripPackingSolution {
-      throw std::logic_error(c.what);
-    };
-    EXPECT_THROW_MSG(solve({}, {}, failing), std::runtime_error, c.message);
-  }
+  EXPECT_THROW_MSG(solve({}, {}, failing), std::runtime_error, "Nesting engine failed: first");
 }
 
 TEST_F(RollNest, ApplyTurnsAboutTheOriginThenMoves) {

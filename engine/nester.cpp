@@ -10,14 +10,12 @@
 #include <utility>
 
 #include "common/numbers.hpp"
-#include "common/text.hpp"
 #include "engine/outline.hpp"
+#include "optimizer/failure.hpp"
 
 namespace twk_core {
 
 namespace {
-
-constexpr std::size_t MAX_DETAIL = 200;
 
 Angles angles_for(const std::string& mode) {
   auto it = ROTATIONS.find(mode);
@@ -42,13 +40,6 @@ int time_limit(double seconds) {
   if (!(seconds >= 1.0)) return 1;
   if (seconds >= static_cast<double>(INT_MAX)) return INT_MAX;
   return static_cast<int>(seconds);
-}
-
-// The optimizer's text is for developers and may run over many lines; the user gets its first
-// line, kept short enough for the status line.
-std::string engine_failure(std::string_view what) {
-  std::string_view first = what.substr(0, what.find_first_of("\r\n"));
-  return "Nesting engine failed: " + common::utf8_truncate(first, MAX_DETAIL);
 }
 
 geo::AffineMatrix placement_matrix(double rot, geo::Point tr) {
@@ -108,7 +99,7 @@ Solved Nester::_solve(const Counts& counts, double seconds) const {
   try {
     solution = solver_(instance, config, stop_);
   } catch (const std::exception& e) {
-    throw std::runtime_error(engine_failure(e.what()));
+    throw std::runtime_error(optimizer::failure_message(e.what()));
   }
 
   Solved out;

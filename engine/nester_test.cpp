@@ -171,22 +171,9 @@ TEST_F(Solve, ReadsPlacementsInTheOptimizersOrder) {
 }
 
 TEST_F(Solve, OptimizerFailureBecomesTheEngineFailure) {
-  struct Case {
-    std::string what, message;
-  };
-  std::string long_line(300, 'x');
-  for (const Case& c : std::vector<Case>{
-           {"a\nb", "Nesting engine failed: a"},
-           {"first\r\nsecond", "Nesting engine failed: first"},
-           {long_line, "Nesting engine failed: " + long_line.substr(0, 200)},
-           {"", "Nesting engine failed: "},
-           // Characters, not bytes: a multi-byte letter is never split.
-           {std::string(199, 'x') + "××", "Nesting engine failed: " + std::string(199, 'x') + "×"},
-       }) {
-    Nester n = nester();
-    fake.fail(c.what);
-    EXPECT_THROW_MSG(n._solve(Counts{{0, 1}}, 1), std::runtime_error, c.message);
-  }
+  Nester n = nester();
+  fake.fail("first\r\nsecond");
+  EXPECT_THROW_MSG(n._solve(Counts{{0, 1}}, 1), std::runtime_error, "Nesting engine failed: first");
 }
 
 TEST_F(Solve, TheStopTokenReachesTheOptimizer) {
