@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point.hpp"
 #include "platform/xml.hpp"
 
 // Parts of an SVG drawing as both command-line nesters read them: the first top-level group is
@@ -15,11 +16,7 @@ namespace tw_raster {
 // The SVG namespace in the "{namespace}" form that element tags carry.
 inline constexpr std::string_view SVG = "{http://www.w3.org/2000/svg}";
 
-struct Point {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
+using geo::Point;
 
 // Three or more points; closed implicitly, a repeated first point stays an ordinary point.
 using Contour = std::vector<Point>;

@@ -9,6 +9,14 @@
 #include "cli/parts_svg.hpp"
 #include "cli/raster.hpp"
 
+namespace geo {
+
+inline void PrintTo(const Point& p, std::ostream* os) {
+  *os << "(" << p.x << ", " << p.y << ")";
+}
+
+}  // namespace geo
+
 namespace tw_raster {
 
 // A drawing of `count` small triangles, each a part of its own, then `tail` inside the layer.
@@ -20,9 +28,6 @@ inline std::string many_parts(std::size_t count, const std::string& tail = "") {
   return text + tail + "</g></svg>";
 }
 
-inline void PrintTo(const Point& p, std::ostream* os) {
-  *os << "(" << p.x << ", " << p.y << ")";
-}
 inline void PrintTo(const Cell& c, std::ostream* os) {
   *os << "(" << c.cx << ", " << c.cy << ")";
 }

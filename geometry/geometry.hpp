@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/point.hpp"
+
 // The GEOS handle types, declared here so that this header does not pull in geos_c.h.
 struct GEOSGeom_t;
 
@@ -18,23 +20,6 @@ struct GEOSGeom_t;
 // Argument errors of our own (a null geometry, a kind an operation does not take, a coordinate
 // that is not finite) throw std::invalid_argument.
 namespace geo {
-
-struct Point {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-// Least x, least y, greatest x, greatest y.
-struct Bounds {
-  double x0 = 0.0;
-  double y0 = 0.0;
-  double x1 = 0.0;
-  double y1 = 0.0;
-  friend bool operator==(const Bounds&, const Bounds&) = default;
-};
-
-using Coords = std::vector<Point>;
 
 // A failure inside GEOS; what() is GEOS's message, e.g.
 // "TopologyException: Input geom 0 is invalid: Self-intersection at 5 5".

@@ -10,6 +10,7 @@
 
 #include "common/ordered_map.hpp"
 #include "dxf/document.hpp"
+#include "geometry/point.hpp"
 
 // DXF drawings read into rings and open paths in millimetres.
 namespace twk_dxf {
@@ -25,11 +26,7 @@ extern const std::set<std::string, std::less<>> SKIP;
 // Millimetres per drawing unit by the $INSUNITS code; codes not listed read as millimetres.
 extern const std::map<int, double> UNITS;
 
-struct Point {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
+using geo::Point;
 
 // A ring (last point on or within JOIN_TOL of the first) or an open path.
 using Ring = std::vector<Point>;
