@@ -1,52 +1,35 @@
 #include "optimizer/layout_check.hpp"
 
-#include <geos_c.h>
-
-#include <cmath>
+#include <algorithm>
+#include <exception>
 #include <map>
-#include <memory>
-#include <numbers>
+#include <optional>
 #include <sstream>
+
+#include "geometry/geometry.hpp"
+#include "geometry/strtree.hpp"
 
 namespace optimizer::check {
 
 namespace {
-
-struct Context {
-  GEOSContextHandle_t h = GEOS_init_r();
-  ~Context() { GEOS_finish_r(h); }
-};
-
-struct GeomDeleter {
-  GEOSContextHandle_t h;
-  void operator()(GEOSGeometry* g) const { GEOSGeom_destroy_r(h, g); }
-};
-using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
-
-// The placement rule, written out again so that the check does not lean on the optimizer.
-Point place(Point p, double degrees, Point t) {
-  const double a = degrees * std::numbers::pi / 180.0;
-  double c = std::cos(a), s = std::sin(a);
-  if (std::fabs(c) < 2.5e-16) c = 0.0;
-  if (std::fabs(s) < 2.5e-16) s = 0.0;
-  return {p.x * c - p.y * s + t.x, p.x * s + p.y * c + t.y};
-}
-
-Geom polygon(GEOSContextHandle_t h, const std::vector<Point>& pts) {
-  std::vector<Point> ring = pts;
-  if (ring.front().x != ring.back().x || ring.front().y != ring.back().y) ring.push_back(ring[0]);
-  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
-  for (unsigned i = 0; i < ring.size(); ++i)
-    GEOSCoordSeq_setXY_r(h, seq, i, ring[i].x, ring[i].y);
-  GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
-  return Geom(GEOSGeom_createPolygon_r(h, shell, nullptr, 0), GeomDeleter{h});
-}
 
 std::string describe(const PlacedItem& p, std::size_t k) {
   std::ostringstream os;
   os << "#" << k << " (id " << p.id << ", rotation " << p.rotation << ", at " << p.translation.x
      << ", " << p.translation.y << ")";
   return os.str();
+}
+
+// The placed shape, rebuilt from the item's own ring: turned about (0, 0), then moved. The
+// geometry layer refuses rings that are too short or not finite; that is a fault of the layout.
+geo::Geometry placed_shape(const Item& item, const PlacedItem& p) {
+  geo::Coords ring;
+  for (const Point& q : item.shape)
+    ring.push_back({q.x, q.y});
+  geo::AffineMatrix m = geo::rotation_matrix(p.rotation, {0.0, 0.0});
+  m.xoff += p.translation.x;
+  m.yoff += p.translation.y;
+  return geo::affine_transform(geo::polygon(ring), m);
 }
 
 }  // namespace
@@ -60,8 +43,6 @@ std::string Report::summary() const {
 
 Report check_layout(const StripPackingInstance& instance, const StripPackingConfig& config,
                     const StripPackingSolution& solution) {
-  Context ctx;
-  GEOSContextHandle_t h = ctx.h;
   Report rep;
   const double tol = 1e-6;
   const double H = instance.strip_height;
@@ -71,7 +52,9 @@ Report check_layout(const StripPackingInstance& instance, const StripPackingConf
   for (const Item& it : instance.items)
     by_id[it.id] = &it;
 
-  std::vector<Geom> geoms;
+  // Shapes that could be rebuilt, with their place in the solution.
+  geo::GeometryList shapes;
+  std::vector<std::size_t> index;
   std::vector<double> areas;
   const auto& placed = solution.placed_items;
   for (std::size_t k = 0; k < placed.size(); ++k) {
@@ -79,36 +62,35 @@ Report check_layout(const StripPackingInstance& instance, const StripPackingConf
     auto found = by_id.find(p.id);
     if (found == by_id.end()) {
       rep.faults.push_back(describe(p, k) + ": unknown id");
-      geoms.emplace_back(nullptr, GeomDeleter{h});
-      areas.push_back(0);
       continue;
     }
     const Item& item = *found->second;
     if (++used[p.id] > item.demand) rep.faults.push_back(describe(p, k) + ": more than the demand");
     if (item.allowed_orientations) {
-      bool listed = false;
-      for (double a : *item.allowed_orientations)
-        listed = listed || a == p.rotation;
-      if (!listed) rep.faults.push_back(describe(p, k) + ": rotation not allowed");
+      const auto& allowed = *item.allowed_orientations;
+      if (std::find(allowed.begin(), allowed.end(), p.rotation) == allowed.end())
+        rep.faults.push_back(describe(p, k) + ": rotation not allowed");
     }
-    std::vector<Point> pts;
-    for (const Point& q : item.shape) {
-      const Point w = place(q, p.rotation, p.translation);
-      pts.push_back(w);
-      rep.max_x = std::max(rep.max_x, w.x);
-      if (w.x < -tol || w.y < -tol || w.y > H + tol) {
-        std::ostringstream os;
-        os << describe(p, k) << ": point (" << w.x << ", " << w.y << ") outside the strip";
-        rep.faults.push_back(os.str());
-        break;
-      }
+    geo::Geometry g;
+    try {
+      g = placed_shape(item, p);
+    } catch (const std::exception& e) {
+      rep.faults.push_back(describe(p, k) + ": its shape cannot be rebuilt: " + e.what());
+      continue;
     }
-    Geom g = polygon(h, pts);
-    double area = 0;
-    GEOSArea_r(h, g.get(), &area);
+    const geo::Bounds b = g.bounds();
+    rep.max_x = std::max(rep.max_x, b.x1);
+    if (b.x0 < -tol || b.y0 < -tol || b.y1 > H + tol) {
+      std::ostringstream os;
+      os << describe(p, k) << ": spans x " << b.x0 << " to " << b.x1 << ", y " << b.y0 << " to "
+         << b.y1 << ", outside the strip";
+      rep.faults.push_back(os.str());
+    }
+    const double area = g.area();
     rep.item_area += area;
     areas.push_back(area);
-    geoms.push_back(std::move(g));
+    shapes.push_back(std::move(g));
+    index.push_back(k);
   }
   if (rep.max_x > solution.width + 1e-9) {
     std::ostringstream os;
@@ -116,36 +98,36 @@ Report check_layout(const StripPackingInstance& instance, const StripPackingConf
     rep.faults.push_back(os.str());
   }
 
+  // Pairs near enough to matter are found by their boxes grown by the separation and a margin.
   const double sep = config.min_items_separation.value_or(0.0);
-  for (std::size_t i = 0; i < geoms.size(); ++i) {
-    if (!geoms[i]) continue;
-    double ax0, ay0, ax1, ay1;
-    GEOSGeom_getExtent_r(h, geoms[i].get(), &ax0, &ay0, &ax1, &ay1);
-    for (std::size_t j = i + 1; j < geoms.size(); ++j) {
-      if (!geoms[j]) continue;
-      double bx0, by0, bx1, by1;
-      GEOSGeom_getExtent_r(h, geoms[j].get(), &bx0, &by0, &bx1, &by1);
-      const double reach = std::max(sep, 0.0) + 1.0;
-      const bool near =
-          bx0 <= ax1 + reach && ax0 <= bx1 + reach && by0 <= ay1 + reach && ay0 <= by1 + reach;
-      if (!near) continue;
-      double d = 0;
-      GEOSDistance_r(h, geoms[i].get(), geoms[j].get(), &d);
+  const double reach = std::max(sep, 0.0) + 1.0;
+  const geo::StrTree tree(shapes);
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    geo::Bounds box = shapes[i].bounds();
+    box = {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+    for (std::size_t j : tree.query(box)) {
+      if (j <= i) continue;
+      const PlacedItem& a = placed[index[i]];
+      const PlacedItem& b = placed[index[j]];
+      const double d = geo::distance(shapes[i], shapes[j]);
       if (rep.min_distance < 0 || d < rep.min_distance) rep.min_distance = d;
       if (sep > 0 && d < sep - 1e-3) {
         std::ostringstream os;
-        os << describe(placed[i], i) << " and " << describe(placed[j], j) << " are " << d
+        os << describe(a, index[i]) << " and " << describe(b, index[j]) << " are " << d
            << " apart, less than " << sep;
         rep.faults.push_back(os.str());
       }
       if (d == 0) {
-        Geom inter(GEOSIntersection_r(h, geoms[i].get(), geoms[j].get()), GeomDeleter{h});
-        double a = 0;
-        if (inter) GEOSArea_r(h, inter.get(), &a);
-        if (!inter || a > std::max(1e-6, 1e-9 * std::min(areas[i], areas[j]))) {
-          std::ostringstream os;
-          os << describe(placed[i], i) << " and " << describe(placed[j], j) << " overlap by " << a;
-          rep.faults.push_back(os.str());
+        std::ostringstream os;
+        os << describe(a, index[i]) << " and " << describe(b, index[j]);
+        try {
+          const double overlap = geo::intersection(shapes[i], shapes[j]).area();
+          if (overlap > std::max(1e-6, 1e-9 * std::min(areas[i], areas[j])))
+            rep.faults.push_back(os.str() + " overlap by " + std::to_string(overlap));
+        } catch (const geo::GeosError& e) {
+          // A shape that crosses itself has no measurable overlap; the layout is not proven.
+          rep.faults.push_back(os.str() +
+                               " touch, and their overlap cannot be measured: " + e.what());
         }
       }
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 // An independent check of a layout for tests and the benchmark. It rebuilds every placed shape
-// with GEOS from the item's own ring and the reported rotation and translation, and measures
-// containment, distances and overlaps itself; it shares no code with the optimizer's search.
+// through the geometry layer from the item's own ring and the reported rotation and
+// translation, and measures containment, distances and overlaps there; it shares no code with
+// the optimizer's search. A shape that cannot be rebuilt (too few or non-finite points) is a
+// fault of the layout, never a crash of the check.
 
 #include <string>
 #include <vector>
