@@ -65,37 +65,6 @@ GeometryList bridge(const GeometryList& parts, const BridgeOptions& options) {
 
 namespace {
 
-// Nearest neighbour from `start`. Distances are compared squared, and only below 1e18 (points
-// closer than 10^9 mm); a step that finds nothing there, as with NaN or absurd coordinates,
-// takes the lowest index still free so the order stays a permutation.
-Order nearest_neighbour(const std::vector<Coord>& cents, Coord start) {
-  std::size_t n = cents.size();
-  std::vector<bool> used(n, false);
-  Order order;
-  order.reserve(n);
-  Coord current = start;
-  for (std::size_t step = 0; step < n; ++step) {
-    std::size_t best = n;
-    double best_d = 1e18;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (used[i]) continue;
-      double dx = cents[i].x - current.x;
-      double dy = cents[i].y - current.y;
-      double d = dx * dx + dy * dy;
-      if (d < best_d) {
-        best_d = d;
-        best = i;
-      }
-    }
-    if (best == n)
-      best = static_cast<std::size_t>(std::find(used.begin(), used.end(), false) - used.begin());
-    order.push_back(best);
-    used[best] = true;
-    current = cents[best];
-  }
-  return order;
-}
-
 Coord part_point(const Geometry& part, std::size_t index) {
   if (part.is_null() || part.is_empty())
     throw std::invalid_argument("route: part " + std::to_string(index) + " has no coordinates");
@@ -112,7 +81,7 @@ Route route(const GeometryList& parts, const RouteOptions& options) {
     cents.push_back(part_point(parts[i], i));
 
   Route r;
-  r.order = nearest_neighbour(cents, start);
+  r.order = nearest_neighbour_order(cents, start);
   if (options.two_opt && parts.size() > 3) r.order = _two_opt(r.order, cents, start);
 
   for (std::size_t i : r.order) {
@@ -139,26 +108,54 @@ double _tour_len(const Order& order, const std::vector<Coord>& cents, Coord star
   return total;
 }
 
-Order _two_opt(const Order& order, const std::vector<Coord>& cents, Coord start) {
+Order nearest_neighbour_order(const std::vector<Coord>& cents, Coord start) {
+  std::size_t n = cents.size();
+  std::vector<bool> used(n, false);
+  Order order;
+  order.reserve(n);
+  Coord current = start;
+  for (std::size_t step = 0; step < n; ++step) {
+    std::size_t best = n;
+    double best_d = 1e18;  // squared: 10^9 mm
+    for (std::size_t i = 0; i < n; ++i) {
+      if (used[i]) continue;
+      double dx = cents[i].x - current.x;
+      double dy = cents[i].y - current.y;
+      double d = dx * dx + dy * dy;
+      if (d < best_d) {
+        best_d = d;
+        best = i;
+      }
+    }
+    if (best == n)
+      best = static_cast<std::size_t>(std::find(used.begin(), used.end(), false) - used.begin());
+    order.push_back(best);
+    used[best] = true;
+    current = cents[best];
+  }
+  return order;
+}
+
+Order _two_opt(const Order& order, const std::vector<Coord>& cents, Coord start,
+               const KeepGoing& keep_going) {
   Order best = order;
-  std::size_t n = best.size();
-  if (n < 2) return best;
-  double best_len = _tour_len(best, cents, start);
+  const std::size_t n = best.size();
+  // Position 0 of the tour is the start, position j the j-th visit.
+  auto at = [&](std::size_t j) { return j == 0 ? start : cents.at(best[j - 1]); };
+  for (std::size_t j = 1; j <= n; ++j)
+    at(j);  // every index checked before any move
   bool improved = true;
-  for (int passes = 0; improved && passes < 1000; ++passes) {
+  for (int sweep = 0; improved; ++sweep) {
     improved = false;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      for (std::size_t k = i + 1; k < n; ++k) {
-        // Try the reversal in place and undo it when it does not pay.
-        std::reverse(best.begin() + static_cast<std::ptrdiff_t>(i),
-                     best.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-        double len = _tour_len(best, cents, start);
-        if (len < best_len - 1e-9) {
-          best_len = len;
+    for (std::size_t i = 1; i < n; ++i) {
+      if (!keep_going(sweep)) return best;
+      for (std::size_t k = i + 1; k <= n; ++k) {
+        const double old_len = _dist(at(i - 1), at(i)) + (k < n ? _dist(at(k), at(k + 1)) : 0.0);
+        const double new_len = _dist(at(i - 1), at(k)) + (k < n ? _dist(at(i), at(k + 1)) : 0.0);
+        if (new_len < old_len - 1e-9) {
+          std::reverse(best.begin() + static_cast<std::ptrdiff_t>(i) - 1,
+                       best.begin() + static_cast<std::ptrdiff_t>(k));
           improved = true;
-        } else {
-          std::reverse(best.begin() + static_cast<std::ptrdiff_t>(i),
-                       best.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         }
       }
     }
@@ -369,34 +366,12 @@ class CutPlanner {
     return tour;
   }
 
-  // 2-opt over the units' entry points alone, judged by the two legs a reversal changes; the
-  // path is open at its end. Applied moves take effect at once.
+  // 2-opt over the units' entry points alone, at most 50 sweeps.
   Order improved_tour(const Order& tour) const {
-    std::size_t n = tour.size();
-    std::vector<Coord> p{start_};
-    for (std::size_t u : tour)
-      p.push_back(units_[u].entry);
-    Order b = tour;
-    bool improved = true;
-    for (int passes = 0; improved && passes < 50; ++passes) {
-      improved = false;
-      for (std::size_t i = 1; i < n; ++i) {
-        for (std::size_t k = i + 1; k <= n; ++k) {
-          bool has_d = k + 1 <= n;
-          double old_len = _dist(p[i - 1], p[i]) + (has_d ? _dist(p[k], p[k + 1]) : 0.0);
-          double new_len = _dist(p[i - 1], p[k]) + (has_d ? _dist(p[i], p[k + 1]) : 0.0);
-          if (new_len < old_len - 1e-9) {
-            auto at = [](auto& v, std::size_t j) {
-              return v.begin() + static_cast<std::ptrdiff_t>(j);
-            };
-            std::reverse(at(p, i), at(p, k + 1));
-            std::reverse(at(b, i - 1), at(b, k));
-            improved = true;
-          }
-        }
-      }
-    }
-    return b;
+    std::vector<Coord> entries;
+    for (const Unit& u : units_)
+      entries.push_back(u.entry);
+    return _two_opt(tour, entries, start_, [](int sweep) { return sweep < 50; });
   }
 
   Order plan(bool two_opt) const {

@@ -59,9 +59,22 @@ Route route(const GeometryList& parts, const RouteOptions& options = {});
 // order or an index outside cents throws std::out_of_range.
 double _tour_len(const Order& order, const std::vector<Coord>& cents, Coord start);
 
-// First-improvement 2-opt on the open tour: reverses stretches while that shortens the tour
-// by more than 1e-9 mm, at most 1000 passes. Returns a new order.
-Order _two_opt(const Order& order, const std::vector<Coord>& cents, Coord start);
+// Visits every point nearest first from `start`, ties to the lower index. Distances count only
+// below 10^9 mm: a step that finds nothing nearer (a point that is not a number or absurdly far)
+// takes the lowest index not yet visited, so the order stays a permutation.
+Order nearest_neighbour_order(const std::vector<Coord>& cents, Coord start);
+
+// Whether a 2-opt goes on: asked before every row of moves with the number of the sweep under
+// way (from 0). The default stops after 1000 sweeps.
+using KeepGoing = std::function<bool(int sweep)>;
+
+// First-improvement 2-opt on the open tour from `start` through cents in `order`: reverses
+// stretches while that shortens the tour by more than 1e-9 mm, until a sweep finds nothing or
+// `keep_going` says stop. Each move is judged by the two legs it changes; the tour's end is
+// free. Returns a new order; an index outside cents throws std::out_of_range.
+Order _two_opt(
+    const Order& order, const std::vector<Coord>& cents, Coord start,
+    const KeepGoing& keep_going = [](int sweep) { return sweep < 1000; });
 
 // ---- Plot time ----------------------------------------------------------------------------------
 

@@ -267,6 +267,29 @@ TEST(TwoOpt, ReversesStretchesIncludingTheFirstVisit) {
   std::vector<Coord> row{{1, 0}, {2, 0}, {3, 0}, {4, 0}};
   EXPECT_THAT(_two_opt({0, 2, 1, 3}, row, {0, 0}), ElementsAre(0, 1, 2, 3));
   EXPECT_THAT(_two_opt({3, 2, 1, 0}, row, {0, 0}), ElementsAre(0, 1, 2, 3));
+  EXPECT_THROW(_two_opt({0, 4}, row, {0, 0}), std::out_of_range);
+}
+
+TEST(TwoOpt, StopsWhenTheKeepGoingTestSaysSo) {
+  // This tour needs a second sweep to settle.
+  std::vector<Coord> pts{{1, 3}, {9, 4}, {4, 1}, {1, 7}, {7, 1}};
+  const Order identity{0, 1, 2, 3, 4};
+  struct Case {
+    int sweeps;
+    Order expected;
+  };
+  for (const Case& c : {Case{0, identity}, Case{1, {3, 0, 2, 4, 1}}, Case{2, {0, 3, 2, 4, 1}},
+                        Case{1000, {0, 3, 2, 4, 1}}}) {
+    int asked_last = -1;
+    auto keep_going = [&](int sweep) {
+      asked_last = sweep;
+      return sweep < c.sweeps;
+    };
+    EXPECT_EQ(_two_opt(identity, pts, {0, 0}, keep_going), c.expected) << c.sweeps;
+    // A settled tour ends after the sweep that found nothing, without asking further.
+    EXPECT_EQ(asked_last, std::min(c.sweeps, 2)) << c.sweeps;
+  }
+  EXPECT_EQ(_two_opt(identity, pts, {0, 0}), (Order{0, 3, 2, 4, 1}));
 }
 
 // ---- plot_time ----------------------------------------------------------------------------------
