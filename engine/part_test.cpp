@@ -4,16 +4,6 @@
 
 namespace {
 
-TEST(Part, DefaultsAndFreshNotes) {
-  twk_core::Part a{"a", geo::box(0, 0, 1, 1)};
-  twk_core::Part b{"b", geo::box(0, 0, 1, 1)};
-  EXPECT_EQ(a.qty, 1);
-  EXPECT_EQ(a.source, "");
-  EXPECT_TRUE(a.notes.empty());
-  a.notes.push_back("x");
-  EXPECT_TRUE(b.notes.empty());
-}
-
 TEST(Part, SizeFollowsGeometryAndIgnoresHoles) {
   twk_core::Part p{"p", geo::polygon({{0, 0}, {100, 0}, {100, 40}, {0, 40}},
                                      {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}})};

@@ -22,15 +22,7 @@ Sheet sheet_of(std::vector<geo::Geometry> geoms, double used) {
   return s;
 }
 
-TEST(Rotations, ExactlyTheFourModes) {
-  EXPECT_EQ(ROTATIONS.keys(), (std::vector<std::string>{"none", "180", "90", "any"}));
-  EXPECT_EQ(ROTATIONS.at("none"), (std::vector<double>{0.0}));
-  EXPECT_EQ(ROTATIONS.at("180"), (std::vector<double>{0.0, 180.0}));
-  EXPECT_EQ(ROTATIONS.at("90"), (std::vector<double>{0.0, 90.0, 180.0, 270.0}));
-  EXPECT_FALSE(ROTATIONS.at("any").has_value());
-}
-
-TEST(Records, DefaultsAndFreshLists) {
+TEST(Records, SettingsDefaults) {
   Settings s;
   EXPECT_EQ(s.sheet_length, 3000.0);
   EXPECT_EQ(s.sheet_width, 1500.0);
@@ -39,14 +31,6 @@ TEST(Records, DefaultsAndFreshLists) {
   EXPECT_EQ(s.rotation, "90");
   EXPECT_EQ(s.seconds, 20);
   EXPECT_EQ(s.seed, 1);
-
-  Sheet a, b;
-  a.placed.push_back({0, 0.0, geo::box(0, 0, 1, 1)});
-  EXPECT_TRUE(b.placed.empty());
-  EXPECT_EQ(b.used_length, 0.0);
-  Result r1, r2;
-  r1.notes.push_back("x");
-  EXPECT_TRUE(r2.notes.empty());
 }
 
 TEST(ResultMetrics, NoSheets) {

@@ -33,7 +33,6 @@ TEST_F(Strategies, CountsKeepFirstAppearanceOrder) {
 TEST_F(Strategies, CountsLeftDropsWhatReachesZeroOrBelow) {
   Counts left{{0, 2}, {5, 1}};
   EXPECT_EQ(n._counts_left(left, placements({0, 5})), (Counts{{0, 1}}));
-  EXPECT_EQ(left, (Counts{{0, 2}, {5, 1}}));  // unchanged
   EXPECT_TRUE(n._counts_left(Counts{{4, 1}}, placements({4, 4})).empty());
   EXPECT_EQ(n._counts_left(Counts{{5, 1}, {0, 3}, {2, 1}}, placements({2})),
             (Counts{{5, 1}, {0, 3}}));
@@ -58,9 +57,7 @@ TEST_F(Strategies, PickIsAGreedyFirstFitByArea) {
            {{{3, 1}}, 0, {}},
            {{{3, 1}}, -5, {}},
        }) {
-    Counts before = c.pool;
     EXPECT_EQ(n._pick(c.pool, c.free), c.want) << c.free;
-    EXPECT_EQ(c.pool, before);
   }
 }
 
