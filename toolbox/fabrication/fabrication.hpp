@@ -7,3 +7,8 @@
 //   panels.hpp         slat_boxes, door_panel
 //   cassettes.hpp      cassette, _slot, cassette_pro
 //   bending.hpp        bend_allowance, unfold, edgeroll
+//   polylines.hpp      _fillet_line, _split_even
+//   neon.hpp           neon_pro, neon, _total_tube_length, _seg_min_x
+//   annotations.hpp    dimension_lines, part_frames
+//   color_layers.hpp   color_layers, smart_trim, _without_thin
+//   holes.hpp          mount_holes

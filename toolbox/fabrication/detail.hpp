@@ -1,0 +1,48 @@
+#pragma once
+
+// Helpers shared by the fabrication tools; for this folder's sources only.
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "geometry/geometry.hpp"
+#include "toolbox/core/core.hpp"
+
+namespace kd_tools::detail {
+
+// The buffer of g, or nothing when the geometry layer refuses it: a failure inside GEOS, or
+// the std::invalid_argument geo raises for a distance that is not finite. For the tools whose
+// contract lets them go on without one buffer; anything else reaches the caller.
+inline std::optional<geo::Geometry> try_buffer(const geo::Geometry& g, double distance,
+                                               const geo::BufferOptions& options = {}) {
+  try {
+    return geo::buffer(g, distance, options);
+  } catch (const geo::GeosError&) {
+    return std::nullopt;
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+
+// Calls f(v) for v = first, then v += step while v < end (a running sum, not first + k · step).
+// step must be above 0. More than MAX_ITEMS values throw std::invalid_argument naming `what`:
+// before the first call when the span shows it, else as soon as the count passes the cap
+// (a running sum too large to grow by step never ends on its own).
+template <class F>
+void for_each_step(double first, double end, double step, std::string_view what, F&& f) {
+  const double estimate = std::ceil((end - first) / step);
+  if (estimate > static_cast<double>(MAX_ITEMS))
+    check_items(estimate < 9e18 ? static_cast<long long>(estimate)
+                                : std::numeric_limits<long long>::max(),
+                what);
+  long long count = 0;
+  for (double v = first; v < end; v += step) {
+    check_items(++count, what);
+    f(v);
+  }
+}
+
+}  // namespace kd_tools::detail
