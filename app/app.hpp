@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,20 @@ struct AppOptions {
   bool ping = true;                // send the usage ping at start
 };
 
+// A sheet or nesting field whose text is no number; NEST answers it with "Check the sheet
+// numbers.".
+class FieldError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A number typed into a sheet or nesting field: blanks around it are ignored, a decimal comma
+// counts as a point, "nan" (any case) is not-a-number, and an empty text gives `fallback`.
+// Throws FieldError for any other text that is no finite number.
+double read_field(const std::string& text, double fallback);
+
+struct LayersDialog;
+
 // The main window: one per program run. It owns the parts list, the loaded drawings, the stock,
 // the current result, the run bookkeeping, the settings variables, the view state and the
 // widgets; everything in it runs on the UI thread, except that a nesting worker puts messages
@@ -103,6 +118,12 @@ class App {
   // Sheet presets.
   void _preset_values();
   void _preset();
+  // The stock sheet a run with `S` is nested for: the one chosen in the preset box, as long as
+  // the run's length and width are still that sheet's.
+  std::optional<long long> _stock_for(const twk_core::Settings& S);
+
+  // Settings fields.
+  twk_core::Settings _settings();
 
   // Nesting run.
   void nest();
@@ -188,6 +209,8 @@ class App {
   tk::Widget _button(const std::string& path, const std::string& text, std::function<void()> fn,
                      const tk::Words& options = {});
   void _request_maximised();
+  // The layer filter dialog while it is open.
+  std::shared_ptr<LayersDialog> _layers;
 
   // The commands, bindings and timers of this window; last, so they go first.
   tk::Scope ui;

@@ -7,6 +7,16 @@
 
 namespace twk_app {
 
+void App::ask_files() {
+  std::vector<std::string> chosen =
+      dialogs.open_files({.title = "Add parts",
+                          .filetypes = {{"Drawings", {"*.dxf", "*.svg"}},
+                                        {"DXF", {"*.dxf"}},
+                                        {"SVG", {"*.svg"}},
+                                        {"All files", {"*.*"}}}});
+  if (!chosen.empty()) add_files(chosen);
+}
+
 std::string App::_units() {
   return UNITS.get(v_units.get(), "auto");
 }
@@ -51,6 +61,39 @@ void App::add_files(const std::vector<std::string>& paths) {
   _notes(msgs);
   v_status.set(common::strprintf("%zu part types, %d pieces. Set quantities and press NEST.",
                                  parts.size(), _pcs()));
+}
+
+void App::reload_all(std::optional<std::string> only) {
+  std::vector<std::string> msgs;
+  std::vector<twk_core::Part> fresh;
+  for (const auto& [f, record] : files) {
+    std::vector<twk_core::Part> old;
+    for (const twk_core::Part& p : parts)
+      if (p.source == f) old.push_back(p);
+    if (only && f != *only) {
+      fresh.insert(fresh.end(), old.begin(), old.end());
+      continue;
+    }
+    // Quantities follow the part names; of two parts of one name the later one counts.
+    std::map<std::string, int> qty;
+    for (const twk_core::Part& p : old)
+      qty[p.name] = p.qty;
+    twk_dxf::Loaded loaded;
+    try {
+      loaded = _load_file(f, qty);
+    } catch (const std::exception& e) {
+      // The drawing was read once already; its parts stay as they were.
+      msgs.push_back(common::basename(f) + ": " + e.what());
+      fresh.insert(fresh.end(), old.begin(), old.end());
+      continue;
+    }
+    fresh.insert(fresh.end(), loaded.parts.begin(), loaded.parts.end());
+    msgs.insert(msgs.end(), loaded.notes.begin(), loaded.notes.end());
+  }
+  parts = std::move(fresh);
+  _refresh();
+  _notes(msgs);
+  v_status.set(common::strprintf("%zu part types, %d pieces.", parts.size(), _pcs()));
 }
 
 }  // namespace twk_app

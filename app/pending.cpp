@@ -1,16 +1,8 @@
-// Window commands whose work is not built yet: the settings file's reading, the file dialog and
-// re-reading of drawings, the layer filter, sheet presets, the nesting run, the layout view and
-// the job dialogs. Each is wired to its button, key or event already and does nothing visible.
+// Window commands whose work is not built yet: the nesting run, the layout view and the job
+// dialogs. Each is wired to its button, key or event already and does nothing visible.
 #include "app/app.hpp"
 
 namespace twk_app {
-
-void App::_load_cfg() {}
-void App::ask_files() {}
-void App::reload_all(std::optional<std::string>) {}
-void App::layers_dialog() {}
-void App::_preset_values() {}
-void App::_preset() {}
 
 void App::nest() {}
 void App::improve() {}

@@ -1,27 +1,130 @@
 // The settings panel's values kept between runs in the settings file.
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/app.hpp"
 #include "common/files.hpp"
 #include "common/json.hpp"
+#include "common/numbers.hpp"
 
 namespace twk_app {
 
+namespace {
+
+using nlohmann::json;
+
+// Twelve short values; anything much larger is no settings file of ours.
+constexpr std::uintmax_t MAX_CFG_BYTES = 1 << 20;
+constexpr int MAX_CFG_DEPTH = 32;
+
+struct TooDeep {};
+
+// The settings file's object, or nothing when the file is missing, unreadable, no JSON or no
+// object. A byte-order mark in front is skipped, as editors on Windows write one.
+std::optional<json> read_cfg() {
+  std::string text;
+  try {
+    text = common::read_file(CFG(), MAX_CFG_BYTES);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string_view view = text;
+  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+  auto depth_cap = [](int depth, json::parse_event_t, json&) {
+    if (depth > MAX_CFG_DEPTH) throw TooDeep();
+    return true;
+  };
+  json parsed;
+  try {
+    parsed = json::parse(view, depth_cap, false);
+  } catch (const TooDeep&) {
+    return std::nullopt;
+  }
+  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+// The text a field shows for a stored value: strings as they are, numbers in their shortest
+// form (a real keeps its point: 3000.0), truth values as True and False; nothing for the rest.
+std::optional<std::string> field_text(const json& v) {
+  switch (v.type()) {
+    case json::value_t::string:
+      return v.get<std::string>();
+    case json::value_t::boolean:
+      return v.get<bool>() ? "True" : "False";
+    case json::value_t::number_integer:
+      return std::to_string(v.get<long long>());
+    case json::value_t::number_unsigned:
+      return std::to_string(v.get<unsigned long long>());
+    case json::value_t::number_float:
+      return common::repr_float(v.get<double>());
+    default:
+      return std::nullopt;
+  }
+}
+
+// Whether a stored value switches a check box on: everything but false, null, zero and the
+// empty string, list and object.
+bool truth(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null:
+      return false;
+    case json::value_t::boolean:
+      return v.get<bool>();
+    case json::value_t::number_integer:
+      return v.get<long long>() != 0;
+    case json::value_t::number_unsigned:
+      return v.get<unsigned long long>() != 0;
+    case json::value_t::number_float:
+      return v.get<double>() != 0.0;
+    case json::value_t::string:
+      return !v.get_ref<const std::string&>().empty();
+    case json::value_t::array:
+    case json::value_t::object:
+      return !v.empty();
+    default:
+      return true;
+  }
+}
+
+// The file's keys in their written order with the panel's variables: the nine texts, then the
+// three switches.
+std::vector<std::pair<const char*, const tk::StringVar*>> text_fields(const App& a) {
+  return {{"preset", &a.v_preset}, {"len", &a.v_len},         {"wid", &a.v_wid},
+          {"margin", &a.v_margin}, {"gap", &a.v_gap},         {"rot", &a.v_rot},
+          {"sec", &a.v_sec},       {"tab_len", &a.v_tab_len}, {"tab_every", &a.v_tab_every}};
+}
+
+std::vector<std::pair<const char*, const tk::BoolVar*>> switches(const App& a) {
+  return {{"tabs", &a.v_tabs}, {"order", &a.v_order}, {"arcs", &a.v_arcs}};
+}
+
+}  // namespace
+
+void App::_load_cfg() {
+  std::optional<json> cfg = read_cfg();
+  if (!cfg) return;
+  for (const auto& [key, var] : text_fields(*this)) {
+    auto it = cfg->find(key);
+    if (it == cfg->end()) continue;
+    if (std::optional<std::string> text = field_text(*it)) var->set(*text);
+  }
+  for (const auto& [key, var] : switches(*this)) {
+    auto it = cfg->find(key);
+    if (it != cfg->end()) var->set(truth(*it));
+  }
+}
+
 void App::_save_cfg() {
   common::Json cfg = common::Json::object();
-  for (const auto& [key, var] : {std::pair<const char*, const tk::StringVar*>{"preset", &v_preset},
-                                 {"len", &v_len},
-                                 {"wid", &v_wid},
-                                 {"margin", &v_margin},
-                                 {"gap", &v_gap},
-                                 {"rot", &v_rot},
-                                 {"sec", &v_sec},
-                                 {"tab_len", &v_tab_len},
-                                 {"tab_every", &v_tab_every}})
+  for (const auto& [key, var] : text_fields(*this))
     cfg.set(key, var->get());
-  cfg.set("tabs", v_tabs.get());
-  cfg.set("order", v_order.get());
-  cfg.set("arcs", v_arcs.get());
+  for (const auto& [key, var] : switches(*this))
+    cfg.set(key, var->get());
   try {
     std::filesystem::path path = CFG();
     std::filesystem::create_directories(path.parent_path());

@@ -38,7 +38,11 @@ inline std::filesystem::path examples() {
 // one that the test environment set up for the whole run.
 class AppTest : public ::testing::Test {
  protected:
-  AppTest() { root.load_tk("app_test"); }
+  AppTest() {
+    // A settings file left by an earlier test would change the window's start.
+    std::filesystem::remove(CFG());
+    root.load_tk("app_test");
+  }
 
   // Builds the window, opening `paths`.
   App& open(std::vector<std::string> paths = {}) {
@@ -46,6 +50,14 @@ class AppTest : public ::testing::Test {
                                 AppOptions{.dialogs = &dialogs, .ping = false});
     driver.pump();
     return *app;
+  }
+
+  // Takes the window down and builds it afresh, as a restart of the program would.
+  App& reopen(std::vector<std::string> paths = {}) {
+    app.reset();
+    for (const std::string& w : root.call_list({"winfo", "children", "."}))
+      root.call({"destroy", w});
+    return open(std::move(paths));
   }
 
   // Puts `list` into the window's parts list, as loading drawings would.

@@ -1,0 +1,58 @@
+// The preset box of the "Sheet" group: the fixed sheet and roll sizes, then the stock sheets
+// that still have pieces. A choice fills the sheet fields; a stock sheet also becomes the sheet
+// the coming run is nested for.
+#include "app/app.hpp"
+#include "common/numbers.hpp"
+
+namespace twk_app {
+
+namespace {
+
+std::string g(double v) {
+  return common::strprintf("%g", v);
+}
+
+}  // namespace
+
+void App::_preset_values() {
+  std::vector<std::string> values;
+  for (const Preset& p : PRESETS)
+    values.push_back(p.label);
+  for (const twk_stock::StockSheet& s : stock.sheets)
+    if (s.qty > 0) values.push_back(twk_stock::Stock::label(s));
+  cb_preset.configure({"-values", values});
+}
+
+void App::_preset() {
+  stock_sid.reset();
+  std::string chosen = v_preset.get();
+  for (const Preset& p : PRESETS)
+    if (p.label == chosen && p.length) {
+      v_len.set(std::to_string(*p.length));
+      v_wid.set(std::to_string(*p.width));
+    }
+  // Equal labels can only be equal entries; the last of them is taken.
+  for (const twk_stock::StockSheet& s : stock.sheets)
+    if (twk_stock::Stock::label(s) == chosen) {
+      stock_sid = s.id;
+      v_len.set(g(s.length));
+      v_wid.set(g(s.width));
+      v_mat.set(s.material);
+      v_thk.set(g(s.thickness));
+    }
+}
+
+std::optional<long long> App::_stock_for(const twk_core::Settings& S) {
+  if (!stock_sid) return std::nullopt;
+  const twk_stock::StockSheet* s = stock.sheet(*stock_sid);
+  // An entry deleted since it was chosen stays bound; booking then says it is gone.
+  if (!s) return stock_sid;
+  // The fields were filled from the entry in "%g" form, which may have rounded it; compared
+  // in that form, a size typed over the entry's unbinds the run from it, so the result can
+  // never book sheets of the wrong size.
+  auto shown = [](double v) { return common::try_parse_float(g(v)); };
+  bool same = shown(s->length) == S.sheet_length && shown(s->width) == S.sheet_width;
+  return same ? stock_sid : std::nullopt;
+}
+
+}  // namespace twk_app

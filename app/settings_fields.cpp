@@ -1,0 +1,43 @@
+// The sheet and nesting fields of the settings panel read as the engine's settings record.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/app.hpp"
+#include "common/numbers.hpp"
+#include "common/text.hpp"
+
+namespace twk_app {
+
+double read_field(const std::string& text, double fallback) {
+  std::string t(common::strip_unicode(text));
+  if (t.empty()) return fallback;
+  std::replace(t.begin(), t.end(), ',', '.');
+  std::string word = common::lower(t);
+  if (word == "nan" || word == "+nan" || word == "-nan")
+    return std::numeric_limits<double>::quiet_NaN();
+  // Infinities are refused with every other text that is no number: no sheet is endless.
+  std::optional<double> value = common::try_parse_float(t);
+  if (!value) throw FieldError("could not convert string to float: '" + text + "'");
+  return *value;
+}
+
+twk_core::Settings App::_settings() {
+  std::string rotation = ROT.get(v_rot.get(), "90");
+  double length = read_field(v_len.get(), 0);
+  double width = read_field(v_wid.get(), 0);
+  double margin = read_field(v_margin.get(), 0);
+  double gap = read_field(v_gap.get(), 0);
+  double sec = std::trunc(read_field(v_sec.get(), 30));
+  // Whole seconds must fit the record; not-a-number has no whole number at all.
+  if (!(sec >= std::numeric_limits<int>::min() && sec <= std::numeric_limits<int>::max()))
+    throw FieldError("the search time is no whole number of seconds");
+  return {.sheet_length = length,
+          .sheet_width = width,
+          .margin = margin,
+          .gap = gap,
+          .rotation = rotation,
+          .seconds = static_cast<int>(sec)};
+}
+
+}  // namespace twk_app
