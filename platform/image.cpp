@@ -11,7 +11,6 @@
 #include "common/files.hpp"
 #include "common/numbers.hpp"
 
-
 namespace platform {
 
 namespace {
@@ -83,16 +82,21 @@ std::vector<double> box_pass(const std::vector<From>& src, int src_len, int dst_
 
 }  // namespace
 
-DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits) {
+namespace {
+
+// Decodes to `wanted` channels (0: the picture's own), after checking the size of the data and
+// of the picture its header announces. `file_channels` is what the header says the file holds.
+ChannelImage decode_checked(std::string_view bytes, const ImageLimits& limits, int wanted,
+                            int& file_channels) {
   if (bytes.size() > limits.max_bytes)
     throw ImageError(common::strprintf("image data larger than %ju bytes", limits.max_bytes));
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw ImageError("image data too large");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
 
-  int w = 0, h = 0, channels = 0;
+  int w = 0, h = 0;
   // stb's failure reasons are unreliable, so the messages here are our own.
-  if (!stbi_info_from_memory(data, size, &w, &h, &channels) || w <= 0 || h <= 0)
+  if (!stbi_info_from_memory(data, size, &w, &h, &file_channels) || w <= 0 || h <= 0)
     throw ImageError("not a picture that can be decoded");
   const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   if (pixels > limits.max_pixels)
@@ -100,24 +104,43 @@ DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits) {
 
   int dw = 0, dh = 0, dc = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
-      stbi_load_from_memory(data, size, &dw, &dh, &dc, 2), stbi_image_free);
-  if (!decoded || dw != w || dh != h) throw ImageError("picture could not be decoded");
+      stbi_load_from_memory(data, size, &dw, &dh, &dc, wanted), stbi_image_free);
+  const int kept = wanted != 0 ? wanted : dc;
+  if (!decoded || dw != w || dh != h || kept < 1 || kept > 4)
+    throw ImageError("picture could not be decoded");
+  const std::size_t n = static_cast<std::size_t>(pixels) * static_cast<std::size_t>(kept);
+  return {w, h, kept, std::vector<std::uint8_t>(decoded.get(), decoded.get() + n)};
+}
 
+}  // namespace
+
+DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits) {
+  int channels = 0;
+  const ChannelImage both = decode_checked(bytes, limits, 2, channels);
+  const auto pixels = static_cast<std::size_t>(both.width) * static_cast<std::size_t>(both.height);
   DecodedImage out;
   // Grey+alpha and RGBA files have alpha; stb reports a palette with transparency as RGBA.
   out.has_alpha = channels == 2 || channels == 4;
-  out.grey = {w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(pixels))};
-  out.alpha = {w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(pixels))};
-  const stbi_uc* p = decoded.get();
+  out.grey = {both.width, both.height, std::vector<std::uint8_t>(pixels)};
+  out.alpha = {both.width, both.height, std::vector<std::uint8_t>(pixels)};
   for (std::size_t i = 0; i < pixels; ++i) {
-    out.grey.pixels[i] = p[2 * i];
-    out.alpha.pixels[i] = p[2 * i + 1];
+    out.grey.pixels[i] = both.samples[2 * i];
+    out.alpha.pixels[i] = both.samples[2 * i + 1];
   }
   return out;
 }
 
 DecodedImage load_image(const std::filesystem::path& path, const ImageLimits& limits) {
   return decode_image(read_regular_file(path, limits), limits);
+}
+
+ChannelImage decode_image_channels(std::string_view bytes, const ImageLimits& limits) {
+  int channels = 0;
+  return decode_checked(bytes, limits, 0, channels);
+}
+
+ChannelImage load_image_channels(const std::filesystem::path& path, const ImageLimits& limits) {
+  return decode_image_channels(read_regular_file(path, limits), limits);
 }
 
 GreyImage resize_box(const GreyImage& image, int width, int height) {

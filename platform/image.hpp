@@ -42,6 +42,16 @@ struct DecodedImage {
   bool has_alpha = false;
 };
 
+// A decoded picture with the channels its file holds: 1 grey, 2 grey and alpha, 3 RGB or 4 RGBA
+// (a palette picture counts as RGB, or as RGBA when it carries a transparency table), 8 bits
+// each, interleaved, rows from the top, alpha straight. 16-bit pictures come down to 8 bits.
+struct ChannelImage {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<std::uint8_t> samples;
+};
+
 // Decodes an encoded picture held in memory (PNG, JPEG, GIF, BMP, TGA, PSD, PNM ...). Throws
 // ImageError when it is larger than the limits or cannot be decoded.
 DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits = {});
@@ -51,6 +61,11 @@ DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits = {}
 // "//host/share/a.png"). Throws ImageError for a refusal, a missing or unreadable file and a
 // picture that cannot be decoded.
 DecodedImage load_image(const std::filesystem::path& path, const ImageLimits& limits = {});
+
+// decode_image and load_image with the picture's own channels, for callers that weigh the
+// colours themselves.
+ChannelImage decode_image_channels(std::string_view bytes, const ImageLimits& limits = {});
+ChannelImage load_image_channels(const std::filesystem::path& path, const ImageLimits& limits = {});
 
 // Resamples to width × height (each at least 1) with a box filter: every target sample is the
 // mean of the source samples it covers, each weighted by the area of it that the target covers

@@ -58,6 +58,24 @@ TEST(Image, DecodesGreyAndStraightAlpha) {
   EXPECT_EQ(rgb.alpha.at(3, 1), 255);
 }
 
+TEST(Image, KeepsTheChannelsOfTheFile) {
+  common::TempDir dir;
+  write_png(dir / "rgba.png", CAIRO_FORMAT_ARGB32);
+  ChannelImage rgba = load_image_channels(dir / "rgba.png");
+  ASSERT_EQ(rgba.channels, 4);
+  ASSERT_EQ(rgba.samples.size(), 4u * 2u * 4u);
+  // Row 1: red, red, then green at half alpha, straight.
+  const std::vector<std::uint8_t> row(rgba.samples.begin() + 16, rgba.samples.end());
+  EXPECT_EQ(row, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 128, 0,
+                                            255, 0, 128}));
+
+  ChannelImage rgb = decode_image_channels(write_png(dir / "rgb.png", CAIRO_FORMAT_RGB24));
+  EXPECT_EQ(rgb.channels, 3);
+  EXPECT_EQ(rgb.samples.size(), 3u * 2u * 4u);
+  EXPECT_THROW(decode_image_channels(png_header(8000, 8000)), ImageError);
+  EXPECT_THROW(load_image_channels(dir.path()), ImageError);
+}
+
 TEST(Image, PaletteWithTransparencyHasAlpha) {
   // 2 × 1 palette picture: index 1 opaque red, index 0 fully transparent.
   const unsigned char png[] = {
@@ -71,6 +89,10 @@ TEST(Image, PaletteWithTransparencyHasAlpha) {
   DecodedImage img = decode_image(std::string_view(reinterpret_cast<const char*>(png), sizeof png));
   EXPECT_TRUE(img.has_alpha);
   EXPECT_EQ(img.alpha.pixels, (std::vector<std::uint8_t>{255, 0}));
+  ChannelImage colours =
+      decode_image_channels(std::string_view(reinterpret_cast<const char*>(png), sizeof png));
+  EXPECT_EQ(colours.channels, 4);
+  EXPECT_EQ(colours.samples, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 0}));
 }
 
 TEST(Image, RefusesOversizeAndNonPictures) {
