@@ -2,10 +2,12 @@
 
 #include "common/test_support.hpp"
 #include "toolbox/core/test_paths.hpp"
+#include "toolbox/fabrication/test_centres.hpp"
 
 namespace kd_tools {
 namespace {
 
+using test::expect_centres;
 using test::expect_path;
 
 void expect_shell(const Geometry& poly, const geo::Coords& ring) {
@@ -122,27 +124,12 @@ TEST(CassettePro, TabsAtTheEndsOfTheSideFlanges) {
 }
 
 TEST(CassettePro, HangingSlots) {
-  auto slot_centres = [](const CassetteBlank& blank) {
-    std::vector<Coord> centres;
-    for (const Geometry& hole : blank.holes) {
-      const Bounds b = hole.bounds();
-      centres.push_back({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
-    }
-    return centres;
-  };
-  auto expect_centres = [](const std::vector<Coord>& got, const std::vector<Coord>& expected) {
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_NEAR(got[i].x, expected[i].x, 1e-6) << i;
-      EXPECT_NEAR(got[i].y, expected[i].y, 1e-6) << i;
-    }
-  };
   CassetteBlank blank = cassette_pro(std::nullopt, {.hang = "top"});
-  expect_centres(slot_centres(blank), {{100, 520}, {400, 520}});
+  expect_centres(blank.holes, {{100, 520}, {400, 520}});
   EXPECT_EQ(blank.holes[0].bounds(), (Bounds{87.5, 515, 112.5, 525}));
 
   blank = cassette_pro(Bounds{0, 0, 1500, 500}, {.hang = "top"});
-  expect_centres(slot_centres(blank),
+  expect_centres(blank.holes,
                  {{100, 520}, {100 + 1300.0 / 3, 520}, {100 + 2600.0 / 3, 520}, {1400, 520}});
   struct Case {
     double width;
@@ -151,13 +138,13 @@ TEST(CassettePro, HangingSlots) {
   for (const Case& c : spans)
     EXPECT_EQ(cassette_pro(Bounds{0, 0, c.width, 500}, {.hang = "top"}).holes.size(), c.slots)
         << c.width;
-  expect_centres(slot_centres(cassette_pro(Bounds{0, 0, 200, 500}, {.hang = "top"})), {{100, 520}});
+  expect_centres(cassette_pro(Bounds{0, 0, 200, 500}, {.hang = "top"}).holes, {{100, 520}});
 
   blank = cassette_pro(std::nullopt, {.hang = "bottom"});
-  expect_centres(slot_centres(blank), {{100, 520}, {400, 520}, {100, -20}, {400, -20}});
+  expect_centres(blank.holes, {{100, 520}, {400, 520}, {100, -20}, {400, -20}});
   // A top flange too shallow for its slots; the bottom one still gets them.
   blank = cassette_pro(std::nullopt, {.d1 = {40, 40, 40, 13}, .hang = "both"});
-  expect_centres(slot_centres(blank), {{100, -20}, {400, -20}});
+  expect_centres(blank.holes, {{100, -20}, {400, -20}});
   EXPECT_TRUE(cassette_pro(std::nullopt, {.hang = "none"}).holes.empty());
   EXPECT_THROW(cassette_pro(Bounds{0, 0, 1e12, 500}, {.hang = "top"}), std::invalid_argument);
 }

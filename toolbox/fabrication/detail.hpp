@@ -35,9 +35,9 @@ template <class F>
 void for_each_step(double first, double end, double step, std::string_view what, F&& f) {
   const double estimate = std::ceil((end - first) / step);
   if (estimate > static_cast<double>(MAX_ITEMS))
-    check_items(estimate < 9e18 ? static_cast<long long>(estimate)
-                                : std::numeric_limits<long long>::max(),
-                what);
+    check_items(
+        estimate < 9e18 ? static_cast<long long>(estimate) : std::numeric_limits<long long>::max(),
+        what);
   long long count = 0;
   for (double v = first; v < end; v += step) {
     check_items(++count, what);

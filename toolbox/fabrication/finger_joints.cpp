@@ -5,6 +5,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "common/numbers.hpp"
+
 namespace kd_tools {
 
 std::vector<Coord> _ring_pts(const Geometry& ring) {
@@ -155,6 +157,22 @@ Geometry _fj_polygon(const Geometry& poly, double t, double w, double minf, doub
   Geometry res = geo::polygon(ring, interiors);
   if (!res.is_valid()) res = geo::buffer(res, 0.0);
   return res.is_empty() ? poly : res;
+}
+
+GeometryList fingerjoint(const GeometryList& parts, double thickness, double finger_width,
+                         const FingerjointOptions& o) {
+  if (finger_width < o.min_finger)
+    throw std::invalid_argument(common::strprintf(
+        "Finger width must be >= min finger (%.3f < %.3f)", finger_width, o.min_finger));
+  if (thickness <= 2.0 * o.kerf)
+    throw std::invalid_argument(
+        common::strprintf("Thickness must be > 2*kerf (%.3f <= %.3f)", thickness, 2.0 * o.kerf));
+  GeometryList out;
+  for (const Geometry& g : parts)
+    for (const Geometry& poly : _as_polys(g))
+      out.push_back(_fj_polygon(poly, thickness, finger_width, o.min_finger, o.kerf, o.min_angle,
+                                o.create_slots, o.corner_clearance, o.start_tooth));
+  return out;
 }
 
 }  // namespace kd_tools

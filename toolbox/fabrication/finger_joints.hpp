@@ -50,4 +50,22 @@ std::map<std::size_t, double> _fj_edge_trims(const std::vector<Coord>& pts,
 Geometry _fj_polygon(const Geometry& poly, double t, double w, double minf, double k,
                      double min_angle, bool slots, bool corner_clearance, bool start_tooth);
 
+struct FingerjointOptions {
+  double min_finger = 3.0;       // smallest finger width
+  double kerf = 0.0;             // thickness must exceed twice it
+  double min_angle = 10.0;       // a vertex is a corner when the outline turns by more
+  bool create_slots = false;     // notches cut in instead of teeth standing out
+  bool corner_clearance = true;  // trims at acute corners
+  bool start_tooth = true;       // each side begins with a tooth
+};
+
+// Finger joints on every polygon of the parts (_as_polys order), one _fj_polygon result per
+// polygon with thickness, finger_width and the options handed on unchanged. Checked first, in
+// this order, with std::invalid_argument:
+//   "Finger width must be >= min finger (%.3f < %.3f)"  (finger_width, min_finger)
+//   "Thickness must be > 2*kerf (%.3f <= %.3f)"         (thickness, 2 · kerf)
+// A polygon that _fj_polygon refuses fails the whole call.
+GeometryList fingerjoint(const GeometryList& parts, double thickness, double finger_width,
+                         const FingerjointOptions& options = {});
+
 }  // namespace kd_tools

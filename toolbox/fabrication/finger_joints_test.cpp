@@ -137,5 +137,35 @@ TEST(FingerJoint, RefusesSidesTooShortAndAZeroFingerWidth) {
   EXPECT_THROW(joint(square(1e6), {.w = 1e-3, .minf = 0}), std::invalid_argument);
 }
 
+TEST(Fingerjoint, ChecksItsParametersFirst) {
+  const GeometryList parts{square(100)};
+  EXPECT_THROW_MSG(fingerjoint(parts, 3, 2.5), std::invalid_argument,
+                   "Finger width must be >= min finger (2.500 < 3.000)");
+  EXPECT_THROW_MSG(fingerjoint(parts, 0.4, 10, {.kerf = 0.2}), std::invalid_argument,
+                   "Thickness must be > 2*kerf (0.400 <= 0.400)");
+  EXPECT_THROW_MSG(fingerjoint(parts, 0.4, 2.5, {.kerf = 0.2}), std::invalid_argument,
+                   "Finger width must be >= min finger (2.500 < 3.000)");
+  // The checks come before any geometry: an empty list fails them just the same.
+  EXPECT_THROW(fingerjoint({}, 3, 2.5), std::invalid_argument);
+  EXPECT_NO_THROW(fingerjoint(parts, 3, 3));
+  EXPECT_NO_THROW(fingerjoint(parts, 0.1, 10, {.kerf = -5}));
+}
+
+TEST(Fingerjoint, OneResultPerPolygon) {
+  const GeometryList parts{
+      geo::multi_polygon({square(100), geo::polygon({{200, 0}, {310, 0}, {310, 110}, {200, 110}})}),
+      geo::from_wkt("LINESTRING (0 0, 50 50)"), geo::point(1, 1)};
+  const GeometryList out = fingerjoint(parts, 3, 10);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NEAR(out[0].area(), 10600, 1e-6);
+  EXPECT_NEAR(out[1].area(), 12820, 1e-6);
+  EXPECT_NEAR(fingerjoint(parts, 3, 10, {.create_slots = true})[0].area(), 9400, 1e-6);
+  EXPECT_TRUE(fingerjoint({}, 3, 10).empty());
+  // One polygon that cannot be jointed fails the whole call.
+  EXPECT_THROW_MSG(
+      fingerjoint({square(100), geo::polygon({{0, 0}, {5, 0}, {5, 100}, {0, 100}})}, 3, 10),
+      std::invalid_argument, "Bad shapes or parameters! Cannot process.");
+}
+
 }  // namespace
 }  // namespace kd_tools

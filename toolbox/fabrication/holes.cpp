@@ -1,5 +1,6 @@
 #include "toolbox/fabrication/holes.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/numbers.hpp"
@@ -50,6 +51,59 @@ GeometryList mount_holes(const GeometryList& parts, const MountHolesOptions& o) 
   for (const Coord& p : centres)
     holes.push_back(geo::buffer(geo::point(p), o.diameter / 2.0));
   return holes;
+}
+
+Eyelets eyelets(const GeometryList& parts, const EyeletsOptions& o) {
+  const auto [x0, y0, x1, y1] = _overall_bounds(parts);
+  const double b = o.band ? o.band_width : 0.0;
+  const bool inside = o.band_pos == "inside";
+  const double in = inside ? b + o.edge_offset : -b + o.edge_offset;
+  const double xmin = x0 + in, ymin = y0 + in, xmax = x1 - in, ymax = y1 - in;
+  const double W = xmax - xmin;
+  const double H = ymax - ymin;
+  auto cnt = [&](double length, double maxd, double fixed) {
+    long long n = 2;
+    if (!o.corners_only)
+      n = o.auto_ ? (maxd > 0.0 ? floor_int(length / maxd + 1e-9) + 1 : 2) : trunc_int(fixed);
+    return std::max(2LL, n);
+  };
+  const long long nh = cnt(W, o.max_dist_h, o.count_h);
+  const long long nv = cnt(H, o.max_dist_v, o.count_v);
+  check_items(nh, "eyelets");
+  check_items(nv, "eyelets");
+  check_items(2 * nh + 2 * (nv - 2), "eyelets");
+
+  std::vector<Coord> pts;
+  const double step_h = W / static_cast<double>(nh - 1);
+  for (long long i = 0; i < nh; ++i) {
+    const double x = xmin + static_cast<double>(i) * step_h;
+    pts.push_back({x, ymin});
+    pts.push_back({x, ymax});
+  }
+  const double step_v = H / static_cast<double>(nv - 1);
+  for (long long i = 1; i < nv - 1; ++i) {
+    const double y = ymin + static_cast<double>(i) * step_v;
+    pts.push_back({xmin, y});
+    pts.push_back({xmax, y});
+  }
+
+  Eyelets result;
+  const double cs = (o.cross_size > 0.0 ? o.cross_size : o.diameter) / 2.0;
+  for (const Coord& p : pts) {
+    result.circles.push_back(geo::buffer(geo::point(p), o.diameter / 2.0));
+    if (!o.add_crosshair) continue;
+    result.crosses.push_back(geo::line_string({{p.x - cs, p.y}, {p.x + cs, p.y}}));
+    result.crosses.push_back(geo::line_string({{p.x, p.y - cs}, {p.x, p.y + cs}}));
+  }
+  if (o.band) {
+    const double d = inside ? o.band_width : -o.band_width;
+    auto frame = [](double a, double c, double e, double f) {
+      return geo::line_string({{a, c}, {e, c}, {e, f}, {a, f}, {a, c}});
+    };
+    result.band_lines.push_back(frame(x0 + d, y0 + d, x1 - d, y1 - d));
+    result.band_lines.push_back(frame(x0, y0, x1, y1));
+  }
+  return result;
 }
 
 }  // namespace kd_tools

@@ -5,24 +5,13 @@
 #include "common/test_support.hpp"
 #include "toolbox/contours/centerline.hpp"
 #include "toolbox/core/test_paths.hpp"
+#include "toolbox/fabrication/test_centres.hpp"
 
 namespace kd_tools {
 namespace {
 
+using test::expect_centres;
 using test::expect_path;
-
-Coord centre_of(const Geometry& disc) {
-  const Bounds b = disc.bounds();
-  return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
-}
-
-void expect_centres(const GeometryList& discs, const std::vector<Coord>& expected) {
-  ASSERT_EQ(discs.size(), expected.size());
-  for (std::size_t i = 0; i < discs.size(); ++i) {
-    EXPECT_NEAR(centre_of(discs[i]).x, expected[i].x, 1e-6) << i;
-    EXPECT_NEAR(centre_of(discs[i]).y, expected[i].y, 1e-6) << i;
-  }
-}
 
 // Paths as they are found: no rounding, no cutting, nothing dropped.
 NeonProOptions raw(NeonProOptions o) {
