@@ -7,7 +7,7 @@ target_compile_options(twk_options INTERFACE -Wall -Wextra -Wpedantic
   # Records are built from partial brace lists on purpose: every field has a default.
   -Wno-missing-field-initializers
   # GCC 12 reports false positives on string concatenation in optimised builds.
-  -Wno-restrict
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
   # Results must not change with the compiler's choice of fused multiply-adds.
   -ffp-contract=off)
 if(TWK_WERROR)

@@ -71,7 +71,8 @@ TEST(json, refuses_non_finite_floats_and_oversized_counts) {
     EXPECT_THROW_MSG(doc.dump(), std::invalid_argument,
                      "Out of range float values are not JSON compliant");
   }
-  EXPECT_THROW(Json(std::numeric_limits<unsigned long long>::max()), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(Json(std::numeric_limits<unsigned long long>::max())),
+               std::out_of_range);
 }
 
 }  // namespace

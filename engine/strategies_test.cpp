@@ -16,8 +16,8 @@ using testing::SMALL_SHEET;
 
 class Strategies : public ::testing::Test {
  protected:
+  ScriptedSolver fake;  // before the nester, which takes its solver
   Nester n{sized_parts(), SMALL_SHEET, {}, {.solver = fake.solver()}};
-  ScriptedSolver fake;
 
   // The next call places only the given pieces, within the sheet.
   void places(const std::vector<int>& parts) { fake.answer(grid(parts), 50); }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when any is missing,
 # and makes the German UTF-8 locale that the tests read numbers under. Nothing else is fetched
-# from outside.
+# from outside. With --fuzz it also installs clang and its fuzzing runtime (fuzz/README.md).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +12,9 @@ PACKAGES=(
   libstb-dev libeigen3-dev libspdlog-dev libcpp-httplib-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core locales
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
