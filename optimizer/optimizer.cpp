@@ -26,6 +26,9 @@ namespace {
 // a fraction of that anyway); FILL_RESERVE before the limit it hands the pieces it has not
 // placed to the cheap fallback.
 constexpr double FILL_SHARE = 0.15;
+// The rings of the items are simplified by this share of the time limit; one that is not is
+// packed as its bounding box.
+constexpr double PREPARE_SHARE = 0.4;
 constexpr double FILL_LATEST = 0.5;
 constexpr auto FILL_RESERVE = std::chrono::milliseconds(100);
 // The search hands back its result this long before the limit; it is not started with less.
@@ -273,7 +276,11 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   {
     // The threads of the preparation and the first layout end before the search starts its own.
     detail::TaskPool pool(std::min(fill.threads, static_cast<int>(items.size()) / 4 + 1));
-    p = detail::make_problem(*this, config, pool);
+    std::optional<Clock::time_point> prepared_by;
+    if (timed)
+      prepared_by =
+          start + std::chrono::duration_cast<Clock::duration>(limit * detail::PREPARE_SHARE);
+    p = detail::make_problem(*this, config, pool, prepared_by, stop);
     if (p.pieces.size() < 2) fill.threads = 1;
   }
   detail::FillStats stats;

@@ -378,6 +378,25 @@ TEST(StripPacking, FirstLayoutOfManyPiecesKeepsTheTimeLimit) {
   EXPECT_EQ(sol.placed_items.size(), 600u);
 }
 
+TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
+  // Three hundred thousand points in one ring: the preparation of the items counts against
+  // the limit too. Only a gross overrun fails here, as in TimeLimitIsKept.
+  std::vector<Point> ring;
+  for (int k = 0; k < 300000; ++k) {
+    const double a = 2 * std::numbers::pi * k / 300000;
+    const double r = 300 + 30 * std::sin(12 * a) + 5 * std::sin(173 * a);
+    ring.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const StripPackingInstance inst{
+      "dense", 1000, {{"dense", ring, 1, std::nullopt}, {"sq", rect(60, 60), 20, std::nullopt}}};
+  const StripPackingConfig cfg{.total_computation_time = 1, .seed = 1};
+  const auto start = std::chrono::steady_clock::now();
+  const StripPackingSolution sol = inst.solve(cfg);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+  expect_feasible(inst, cfg, sol);
+  EXPECT_EQ(sol.placed_items.size(), 21u);
+}
+
 TEST(StripPacking, StopDuringTheFirstLayoutOfManyPieces) {
   const StripPackingInstance inst = workshop(4, 600);
   const StripPackingConfig cfg{.total_computation_time = 60, .seed = 1};

@@ -38,7 +38,9 @@ std::vector<double> orientations_of(const Item& item, const std::vector<Point>& 
 // One item made ready for the search: its ring cleaned, moved near the origin when drawn far
 // from it, and, when detailed, simplified; its inscribed circles and its shapes at the
 // orientations that fit the strip.
-ItemType prepare(const Item& item, std::size_t index, double height) {
+ItemType prepare(const Item& item, std::size_t index, double height,
+                 std::optional<std::chrono::steady_clock::time_point> deadline,
+                 std::stop_token stop) {
   const std::string what = "shape of item '" + item.id + "'";
   if (item.demand <= 0) throw InvalidInput("item '" + item.id + "' has a demand below 1");
   std::vector<Point> ring = clean_ring(item.shape, what);
@@ -54,7 +56,12 @@ ItemType prepare(const Item& item, std::size_t index, double height) {
   }
   type.area = signed_area(ring);
   type.hull_area = signed_area(convex_hull(ring));
-  const std::vector<Point> coarse = grow_simplify(ring, MAX_POINTS, 1e-5 * type.area);
+  // A ring that cannot be simplified in time is packed as its bounding box.
+  const Box box = bounds(ring);
+  const std::vector<Point> coarse =
+      grow_simplify(ring, MAX_POINTS, 1e-5 * type.area, deadline, stop)
+          .value_or(std::vector<Point>{
+              {box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}});
   // The circles only guide the search, so the coarse ring serves, and costs less.
   const std::vector<Circle> poles = inscribed_circles(coarse, 10);
   for (double a : orientations_of(item, ring)) {
@@ -76,7 +83,8 @@ double layout_width(const Problem& p, const Layout& layout) {
 }
 
 Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
-                     TaskPool& pool) {
+                     TaskPool& pool, std::optional<std::chrono::steady_clock::time_point> deadline,
+                     std::stop_token stop) {
   if (!std::isfinite(inst.strip_height) || inst.strip_height <= 0)
     throw InvalidInput("strip height must be a finite number above 0");
   if (cfg.total_computation_time < 0) throw InvalidInput("time limit must not be negative");
@@ -94,7 +102,7 @@ Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig&
   std::vector<std::exception_ptr> failed(inst.items.size());
   pool.run(inst.items.size(), [&](std::size_t i) {
     try {
-      prepared[i] = prepare(inst.items[i], i, p.height);
+      prepared[i] = prepare(inst.items[i], i, p.height, deadline, stop);
     } catch (...) {
       failed[i] = std::current_exception();
     }

@@ -3,6 +3,9 @@
 // The instance as the search sees it: item types with their usable orientations, and the list
 // of pieces (one per demanded copy) in the order the constructive phase places them.
 
+#include <chrono>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "optimizer/optimizer.hpp"
@@ -63,8 +66,12 @@ inline double y_high(const Shape& s, double height) {
 double layout_width(const Problem& p, const Layout& layout);
 
 // Checks the instance and the configuration (throwing InvalidInput) and prepares the items, in
-// the pool's threads.
+// the pool's threads. The work grows about as n log n with the points of the rings; a ring
+// whose simplification has not ended by the deadline or a stop request is packed as its
+// bounding box.
 Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
-                     TaskPool& pool);
+                     TaskPool& pool,
+                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,
+                     std::stop_token stop = {});
 
 }  // namespace optimizer::detail

@@ -83,27 +83,37 @@ std::vector<Point> convex_hull(std::vector<Point> pts) {
 }
 
 std::vector<double> min_area_rect_angles(const std::vector<Point>& ring) {
+  // Rotating calipers: for each hull edge in turn, the points farthest along it, back along it
+  // and away from it only move forwards around the hull.
   const std::vector<Point> hull = convex_hull(ring);
+  const std::size_t n = hull.size();
   double best_area = std::numeric_limits<double>::infinity();
   double best_theta = 0;
-  for (std::size_t i = 0; i < hull.size(); ++i) {
-    const Point a = hull[i];
-    const Point b = hull[(i + 1) % hull.size()];
-    const double theta = std::atan2(b.y - a.y, b.x - a.x);
-    const double c = std::cos(theta), s = std::sin(theta);
-    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
-    for (const Point& p : hull) {
-      const double u = p.x * c + p.y * s;
-      const double v = -p.x * s + p.y * c;
-      u0 = std::min(u0, u);
-      u1 = std::max(u1, u);
-      v0 = std::min(v0, v);
-      v1 = std::max(v1, v);
-    }
-    const double area = (u1 - u0) * (v1 - v0);
-    if (area < best_area) {
-      best_area = area;
-      best_theta = theta;
+  if (n >= 3) {
+    auto at = [&hull, n](std::size_t i) -> const Point& { return hull[i % n]; };
+    auto dot = [](Point a, Point b) { return a.x * b.x + a.y * b.y; };
+    auto minus = [](Point a, Point b) { return Point{a.x - b.x, a.y - b.y}; };
+    std::size_t front = 1, top = 1, back = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point a = at(i);
+      const Point u = minus(at(i + 1), a);
+      if (i == 0) front = top = back = 1;
+      front = std::max(front, i + 1);
+      while (dot(minus(at(front + 1), at(front)), u) > 0)
+        ++front;
+      top = std::max(top, front);
+      while (cross(a, at(i + 1), at(top + 1)) >= cross(a, at(i + 1), at(top)) && top < i + n)
+        ++top;
+      back = std::max(back, top);
+      while (dot(minus(at(back + 1), at(back)), u) < 0 && back < i + n)
+        ++back;
+      const double len2 = dot(u, u);
+      const double width = dot(minus(at(front), a), u) - dot(minus(at(back), a), u);
+      const double area = width * cross(a, at(i + 1), at(top)) / len2;
+      if (area < best_area * (1 - 1e-12)) {
+        best_area = area;
+        best_theta = std::atan2(u.y, u.x);
+      }
     }
   }
   std::vector<double> angles;
