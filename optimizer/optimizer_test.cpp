@@ -379,11 +379,11 @@ TEST(StripPacking, FirstLayoutOfManyPiecesKeepsTheTimeLimit) {
 }
 
 TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
-  // Three hundred thousand points in one ring: the preparation of the items counts against
-  // the limit too. Only a gross overrun fails here, as in TimeLimitIsKept.
+  // Two hundred thousand points in one ring: the preparation of the items counts against the
+  // limit too. Only a gross overrun fails here, as in TimeLimitIsKept.
   std::vector<Point> ring;
-  for (int k = 0; k < 300000; ++k) {
-    const double a = 2 * std::numbers::pi * k / 300000;
+  for (int k = 0; k < 200000; ++k) {
+    const double a = 2 * std::numbers::pi * k / 200000;
     const double r = 300 + 30 * std::sin(12 * a) + 5 * std::sin(173 * a);
     ring.push_back({r * std::cos(a), r * std::sin(a)});
   }

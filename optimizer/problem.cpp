@@ -55,16 +55,17 @@ ItemType prepare(const Item& item, std::size_t index, double height,
       q = {q.x - centre.x, q.y - centre.y};
   }
   type.area = signed_area(ring);
-  type.hull_area = signed_area(convex_hull(ring));
   // A ring that cannot be simplified in time is packed as its bounding box.
   const Box box = bounds(ring);
   const std::vector<Point> coarse =
       grow_simplify(ring, MAX_POINTS, 1e-5 * type.area, deadline, stop)
           .value_or(std::vector<Point>{
               {box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}});
-  // The circles only guide the search, so the coarse ring serves, and costs less.
+  // The circles, the hull and the orientations that align the least rectangle guide the
+  // search, so the coarse ring serves, and costs less.
+  type.hull_area = signed_area(convex_hull(coarse));
   const std::vector<Circle> poles = inscribed_circles(coarse, 10);
-  for (double a : orientations_of(item, ring)) {
+  for (double a : orientations_of(item, coarse)) {
     Shape s = make_shape(coarse, ring, poles, a);
     if (y_high(s, height) >= y_low(s)) type.shapes.push_back(std::move(s));
   }

@@ -10,17 +10,20 @@
 namespace optimizer {
 
 Point rotate(Point p, double degrees) {
-  const double a = degrees * std::numbers::pi / 180.0;
-  double c = std::cos(a);
-  double s = std::sin(a);
-  if (std::abs(c) < 2.5e-16) c = 0.0;
-  if (std::abs(s) < 2.5e-16) s = 0.0;
-  return {p.x * c - p.y * s, p.x * s + p.y * c};
+  return detail::Turn(degrees)(p);
 }
 
 }  // namespace optimizer
 
 namespace optimizer::detail {
+
+Turn::Turn(double degrees) {
+  const double a = degrees * std::numbers::pi / 180.0;
+  c_ = std::cos(a);
+  s_ = std::sin(a);
+  if (std::abs(c_) < 2.5e-16) c_ = 0.0;
+  if (std::abs(s_) < 2.5e-16) s_ = 0.0;
+}
 
 double signed_area(const std::vector<Point>& ring) {
   double sum = 0;
@@ -188,13 +191,15 @@ Shape make_shape(const std::vector<Point>& ring, const std::vector<Point>& exact
                  const std::vector<Circle>& poles, double angle) {
   Shape s;
   s.angle = angle;
+  const Turn turn(angle);
   s.pts.reserve(ring.size());
   for (const Point& p : ring)
-    s.pts.push_back(rotate(p, angle));
+    s.pts.push_back(turn(p));
+  s.exact.reserve(exact.size());
   for (const Point& p : exact)
-    s.exact.push_back(rotate(p, angle));
+    s.exact.push_back(turn(p));
   for (const Circle& c : poles) {
-    s.poles.push_back({rotate(c.c, angle), c.r});
+    s.poles.push_back({turn(c.c), c.r});
     s.pole_x.push_back(s.poles.back().c.x);
     s.pole_y.push_back(s.poles.back().c.y);
     s.pole_r.push_back(c.r);

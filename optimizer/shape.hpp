@@ -19,6 +19,16 @@ struct Circle {
   double r = 0;
 };
 
+// The rotation of `rotate`, with its cosine and sine worked out once for many points.
+class Turn {
+ public:
+  explicit Turn(double degrees);
+  Point operator()(Point p) const { return {p.x * c_ - p.y * s_, p.x * s_ + p.y * c_}; }
+
+ private:
+  double c_ = 1, s_ = 0;
+};
+
 // Cleans a ring given by a user: drops the closing point and repeated points, makes it
 // counter-clockwise. Throws InvalidInput (naming `what`) for non-finite points or no area.
 std::vector<Point> clean_ring(const std::vector<Point>& ring, const std::string& what);

@@ -105,7 +105,7 @@ class Cells {
     // No more than about a million cells across the bounds in either direction.
     side_ = std::max({2 * length / static_cast<double>(r.live), extent * 1e-6, 1e-300});
     std::size_t capacity = 16;
-    while (capacity < 8 * r.live)
+    while (capacity < 2 * r.live)
       capacity *= 2;
     keys_.assign(capacity, EMPTY);
     slots_.assign(capacity, 0);
@@ -114,6 +114,8 @@ class Cells {
     edge_head_.clear();
     vertex_pool_.clear();
     edge_pool_.clear();
+    vertex_pool_.reserve(r.live + r.live / 2);
+    edge_pool_.reserve(3 * r.live);
     levels_ = 0;
     built_live_ = r.live;
     for (Id i = 0; i < r.pt.size(); ++i)
@@ -238,7 +240,7 @@ class Cells {
       if (keys_[h] == k) return slots_[h];
       if (keys_[h] != EMPTY) continue;
       keys_[h] = k;
-      slots_[h] = used_++;
+      slots_[h] = static_cast<Id>(used_++);
       vertex_head_.push_back(END);
       edge_head_.push_back(END);
       return slots_[h];
@@ -246,7 +248,7 @@ class Cells {
   }
   void grow() {
     std::vector<std::uint64_t> keys(keys_.size() * 2, EMPTY);
-    std::vector<std::size_t> slots(keys.size(), 0);
+    std::vector<Id> slots(keys.size(), 0);
     const std::size_t mask = keys.size() - 1;
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       if (keys_[i] == EMPTY) continue;
@@ -325,7 +327,7 @@ class Cells {
   std::size_t built_live_ = 0;
   std::uint64_t levels_ = 0;  // the levels that hold edges
   std::vector<std::uint64_t> keys_;
-  std::vector<std::size_t> slots_;
+  std::vector<Id> slots_;
   std::size_t used_ = 0;
   // Each cell's entries form a list through a shared pool, newest first.
   struct VertexNode {
