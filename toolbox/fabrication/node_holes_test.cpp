@@ -1,5 +1,7 @@
 #include "toolbox/fabrication/node_holes.hpp"
 
+#include <cmath>
+
 #include "common/test_support.hpp"
 
 namespace kd_tools {
@@ -111,6 +113,8 @@ TEST(ExtendNodes, RowsAtTheNodeHeights) {
   EXPECT_TRUE(extend_nodes({geo::box(0, 0, 100, 50)}).empty());
   EXPECT_TRUE(extend_nodes({}).empty());
   EXPECT_TRUE(extend_nodes({from_wkt("LINESTRING (0 0, 100 0)")}).empty());
+  // A shrinking the geometry layer refuses passes the part over instead of failing the call.
+  EXPECT_TRUE(extend_nodes(span_fixture(35), {.tool = INFINITY}).empty());
   // A round part gets one row through its middle.
   const GeometryList holes = extend_nodes({geo::buffer(geo::point(50, 50), 40)});
   ASSERT_FALSE(holes.empty());
