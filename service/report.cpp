@@ -96,16 +96,21 @@ ProblemReport build_report(std::string_view version, std::string_view text, std:
   return report;
 }
 
-Outcome send_report(const ProblemReport& body) {
+Outcome not_sent(std::string_view error) {
+  std::string why(error);
+  LOG.warning("report not sent: %s", why.c_str());
+  return {false, common::strprintf(
+                     "Could not send the report: %s.\nCheck the internet connection. The log file is %s",
+                     why.c_str(), LOG_FILE().string().c_str())};
+}
+
+Outcome send_report(const ProblemReport& body, double timeout) {
   LOG.info("sending problem report (%d file(s))", static_cast<int>(body.files.size()));
   JsonValue reply;
   try {
-    reply = post_json("/report", body.to_json(), 60);
+    reply = post_json("/report", body.to_json(), timeout);
   } catch (const std::exception& e) {
-    LOG.warning("report not sent: %s", e.what());
-    return {false, common::strprintf(
-                       "Could not send the report: %s.\nCheck the internet connection. The log file is %s",
-                       e.what(), LOG_FILE().string().c_str())};
+    return not_sent(e.what());
   }
   if (reply_ok(reply))
     return {true, "Thank you! Report #" + reply_text(reply, "id") + " has been sent. We will look into it."};

@@ -47,9 +47,16 @@ std::uintmax_t files_size(const std::vector<std::string>& paths);
 ProblemReport build_report(std::string_view version, std::string_view text, std::string_view email,
                            const std::vector<std::string>& attach = {});
 
+// How long the sender waits for the support server, in seconds.
+inline constexpr double REPORT_TIMEOUT = 60;
+
 // Posts the report and says how it went. Never throws for network or server trouble: those
 // become an outcome with ok false.
-Outcome send_report(const ProblemReport& body);
+Outcome send_report(const ProblemReport& body, double timeout = REPORT_TIMEOUT);
+
+// The outcome of a report that could not be posted because of `error`, with the WARNING record
+// "report not sent: <error>" in the log.
+Outcome not_sent(std::string_view error);
 
 // Standard base64 with "=" padding and no line breaks.
 std::string base64_encode(std::string_view bytes);
