@@ -150,6 +150,7 @@ class App {
   void book();
   void stock_dialog();
   void quote_dialog();
+  std::string _base() const;
   void save_dxf();
   void save_pdf();
   void report_dialog();

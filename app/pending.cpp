@@ -26,11 +26,8 @@ void App::_pan_move(const tk::Event&) {}
 void App::_fit() {}
 void App::_undo() {}
 
-void App::book() {}
 void App::stock_dialog() {}
 void App::quote_dialog() {}
-void App::save_dxf() {}
-void App::save_pdf() {}
 void App::report_dialog() {}
 
 }  // namespace twk_app

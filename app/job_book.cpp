@@ -1,0 +1,52 @@
+// Booking the sheets of the current layout out of stock, the offcut of the last sheet going back.
+#include "app/app.hpp"
+#include "common/numbers.hpp"
+#include "service/log.hpp"
+
+namespace twk_app {
+
+void App::book() {
+  if (!result || !result_sid || booked) return;
+  const long long sid = *result_sid;
+  const twk_stock::StockSheet* entry = stock.sheet(sid);
+  if (!entry) {
+    dialogs.error(APP, "This stock sheet no longer exists.");
+    return;
+  }
+
+  std::string question =
+      common::strprintf("Take %zu sheet(s) of %s %g mm from stock?", result->sheets.size(),
+                        entry->material.c_str(), entry->thickness);
+  std::optional<twk_core::Offcut> off = result->offcut();
+  if (off && off->length >= twk_stock::MIN_OFFCUT)
+    question += common::strprintf("\nThe offcut %.0f \u00d7 %.0f mm goes back to stock.",
+                                  off->length, off->width);
+  if (!dialogs.ask_yes_no(APP, question)) return;
+
+  std::string message;
+  try {
+    message = stock.book(sid, *result);
+  } catch (const twk_stock::BookingRefused& e) {
+    dialogs.error(APP, e.what());
+    return;
+  }
+  // Any other failure (the stock file could not be written) leaves the stock as it was and goes
+  // to the window's error handler: the button stays, and pressing it again books once.
+
+  booked = true;
+  twk_service::LOG.info("stock: %s", message.c_str());
+  b_book.configure({"-state", "disabled"});
+  _preset_values();
+  // The booking may have added or dropped entries, so the entry is looked up again.
+  const twk_stock::StockSheet* after = stock.sheet(sid);
+  if (after && after->qty > 0) {
+    v_preset.set(twk_stock::Stock::label(*after));
+    stock_sid = sid;
+  } else {
+    v_preset.set(PRESETS.back().label);
+    stock_sid.reset();
+  }
+  v_status.set(message);
+}
+
+}  // namespace twk_app

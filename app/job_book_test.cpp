@@ -1,0 +1,183 @@
+// Booking the sheets of a layout out of stock from the toolbar: the question, the stock counts
+// in memory and on disk, the preset box, the button and the status line.
+#include "app/job_test_support.hpp"
+
+namespace twk_app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class BookTest : public JobTest {
+ protected:
+  // Opens the window with one stock entry of steel sheets 3 mm, 3000 × 1500, `qty` pieces, and
+  // shows `r` as nested for it.
+  void open_with_entry(long long qty, twk_core::Result r) {
+    open_job();
+    give_parts({part("a", 100, 50, 10)});
+    sid = app->stock.add_sheet("Steel", 3, 3000, 1500, qty);
+    app->stock.save();
+    show(std::move(r), sid);
+  }
+
+  // The stock rows of the preset box's list, after its fixed presets.
+  std::vector<std::string> preset_list() const {
+    std::vector<std::string> values = tk::split_list(tk::Word(app->cb_preset.cget("-values")));
+    return {values.begin() + static_cast<std::ptrdiff_t>(PRESETS.size()), values.end()};
+  }
+
+  long long qty_on_disk() const {
+    twk_stock::Stock disk(app->stock.path);
+    const twk_stock::StockSheet* s = disk.sheet(sid);
+    return s ? s->qty : -1;
+  }
+
+  long long sid = 0;
+};
+
+TEST_F(BookTest, TheQuestionNamesTheSheetsAndAnOffcutLongEnoughToKeep) {
+  struct Case {
+    twk_core::Result result;
+    const char* question;
+  };
+  const std::vector<Case> cases{
+      {plain_layout(3, 2175),
+       "Take 3 sheet(s) of Steel 3 mm from stock?\nThe offcut 820 \u00d7 1500 mm goes back to "
+       "stock."},
+      {plain_layout(3, 2870), "Take 3 sheet(s) of Steel 3 mm from stock?"},  // 125 mm left
+      {plain_layout(2, 2845),
+       "Take 2 sheet(s) of Steel 3 mm from stock?\nThe offcut 150 \u00d7 1500 mm goes back to "
+       "stock."},
+      {plain_layout(1, 500, 0), "Take 1 sheet(s) of Steel 3 mm from stock?"},  // a roll
+  };
+  open_with_entry(5, plain_layout(1));
+  for (const Case& c : cases) {
+    show(c.result, sid);
+    dialogs.asked.clear();
+    dialogs.answer("no");
+    driver.click(app->b_book);
+    EXPECT_THAT(dialogs.messages(), ElementsAre(c.question));
+    EXPECT_EQ(dialogs.asked.back().box.type, "yesno");
+    EXPECT_EQ(dialogs.asked.back().box.title, "Tarnwick Nest");
+    // "No" changes nothing.
+    EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
+    EXPECT_FALSE(app->booked);
+    EXPECT_TRUE(driver.enabled(app->b_book));
+  }
+}
+
+TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
+  open_with_entry(5, plain_layout(3, 2175));
+  app->v_status.set("before");
+  std::string before = log_text();
+  driver.click(app->b_book);
+
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 2);
+  EXPECT_EQ(qty_on_disk(), 2);
+  ASSERT_EQ(app->stock.sheets.size(), 2u);
+  const twk_stock::StockSheet& offcut = app->stock.sheets[1];
+  EXPECT_TRUE(offcut.offcut);
+  EXPECT_EQ(offcut.length, 820);
+  EXPECT_EQ(offcut.width, 1500);
+  EXPECT_EQ(offcut.qty, 1);
+
+  EXPECT_TRUE(app->booked);
+  EXPECT_FALSE(driver.enabled(app->b_book));
+  EXPECT_EQ(app->v_preset.get(), "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)");
+  EXPECT_THAT(preset_list(), ElementsAre("Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)",
+                                         "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
+  EXPECT_EQ(app->stock_sid, sid);
+  EXPECT_EQ(app->result_sid, sid);
+  EXPECT_EQ(app->v_status.get(),
+            "Booked 3 sheet(s) of Steel 3 mm. Offcut 820 \u00d7 1500 mm added to stock.");
+  EXPECT_THAT(log_text().substr(before.size()),
+              HasSubstr(" INFO stock: Booked 3 sheet(s) of Steel 3 mm. Offcut 820 \u00d7 1500 mm "
+                        "added to stock.\n"));
+  EXPECT_EQ(dialogs.messages().size(), 1u);  // the question only
+
+  // Booked once: the command does nothing more, even when called directly.
+  app->book();
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 2);
+  EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+TEST_F(BookTest, TheLastPiecesLeaveTheStockLinkAndTheSizeFields) {
+  open_with_entry(2, plain_layout(2, 2870));
+  app->v_len.set("3000");
+  app->v_wid.set("1500");
+  driver.click(app->b_book);
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 0);  // a plain sheet entry stays at 0
+  EXPECT_EQ(app->v_preset.get(), "Custom");
+  EXPECT_THAT(preset_list(), IsEmpty());
+  EXPECT_FALSE(app->stock_sid);
+  EXPECT_EQ(app->v_len.get(), "3000");
+  EXPECT_EQ(app->v_wid.get(), "1500");
+  EXPECT_EQ(app->v_status.get(), "Booked 2 sheet(s) of Steel 3 mm.");
+}
+
+TEST_F(BookTest, TooFewSheetsAreRefusedAndNothingChanges) {
+  open_with_entry(3, plain_layout(4, 2175));
+  app->v_status.set("before");
+  std::string before = log_text();
+  driver.click(app->b_book);
+  EXPECT_THAT(dialogs.messages(), ElementsAre(HasSubstr("Take 4 sheet(s)"),
+                                              "Only 3 sheet(s) in stock, the layout needs 4"));
+  EXPECT_EQ(dialogs.asked.back().box.icon, "error");
+  EXPECT_EQ(dialogs.asked.back().box.title, "Tarnwick Nest");
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 3);
+  EXPECT_EQ(app->stock.sheets.size(), 1u);
+  EXPECT_EQ(qty_on_disk(), 3);
+  EXPECT_FALSE(app->booked);
+  EXPECT_TRUE(driver.enabled(app->b_book));
+  EXPECT_EQ(app->v_status.get(), "before");
+  EXPECT_EQ(log_text(), before);  // a refusal is not logged
+}
+
+TEST_F(BookTest, AnEntryDeletedSinceNestingIsReportedWithoutAQuestion) {
+  open_with_entry(5, plain_layout(3, 2175));
+  app->stock.sheets.clear();
+  driver.click(app->b_book);
+  EXPECT_THAT(dialogs.messages(), ElementsAre("This stock sheet no longer exists."));
+  EXPECT_EQ(dialogs.asked.back().box.icon, "error");
+  EXPECT_FALSE(app->booked);
+}
+
+TEST_F(BookTest, NothingHappensWithoutAResultOrAStockLink) {
+  open_with_entry(5, plain_layout(3, 2175));
+  app->result_sid.reset();
+  app->book();
+  app->result_sid = sid;
+  app->result.reset();
+  app->book();
+  EXPECT_THAT(dialogs.asked, IsEmpty());
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
+}
+
+// The stock file cannot be replaced: the failure reaches the window's handler, the stock stays
+// as it was in memory and on disk, and the button books exactly once when pressed again.
+TEST_F(BookTest, AFailedSaveBooksNothingAndARetryBooksOnce) {
+  open_with_entry(5, plain_layout(3, 2175));
+  lock(app->stock.path);
+  driver.click(app->b_book);
+  unlock(app->stock.path);
+  ASSERT_EQ(dialogs.messages().size(), 2u);
+  EXPECT_THAT(dialogs.messages()[1], ::testing::StartsWith("Something went wrong: "));
+  EXPECT_THAT(dialogs.messages()[1], HasSubstr("Permission denied"));
+  EXPECT_THAT(log_text(), HasSubstr(" ERROR window error:\n"));
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
+  EXPECT_EQ(app->stock.sheets.size(), 1u);
+  EXPECT_EQ(qty_on_disk(), 5);
+  EXPECT_FALSE(app->booked);
+  EXPECT_TRUE(driver.enabled(app->b_book));
+
+  driver.click(app->b_book);
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 2);
+  EXPECT_EQ(qty_on_disk(), 2);
+  EXPECT_EQ(app->stock.sheets.size(), 2u);
+  EXPECT_TRUE(app->booked);
+}
+
+}  // namespace
+}  // namespace twk_app::test

@@ -1,0 +1,143 @@
+// Taking the layout out of the program: one DXF cutting file per sheet, and the PDF report.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/app.hpp"
+#include "common/numbers.hpp"
+#include "common/paths.hpp"
+#include "common/text.hpp"
+#include "engine/checks.hpp"
+#include "export/cut_files.hpp"
+#include "export/report.hpp"
+#include "service/log.hpp"
+#include "tk/encoding.hpp"
+
+namespace twk_app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tab entry read as a decimal number (a comma taken for the point). The written forms of
+// infinity and not-a-number read too: they are numbers the range check refuses, so that tabs
+// asked for are never dropped silently.
+std::optional<double> read_tab_number(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  if (std::optional<double> v = common::try_parse_float(text)) return v;
+  std::string word = common::lower(common::strip(text));
+  double sign = 1.0;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+    sign = word[0] == '-' ? -1.0 : 1.0;
+    word.erase(0, 1);
+  }
+  if (word == "inf" || word == "infinity") return sign * INFINITY;
+  if (word == "nan") return NAN;
+  return std::nullopt;
+}
+
+std::string python_bool(bool b) {
+  return b ? "True" : "False";
+}
+
+std::string joined(const std::vector<std::string>& items, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out += (i ? separator : "") + items[i];
+  return out;
+}
+
+}  // namespace
+
+std::string App::_base() const {
+  std::set<std::string> names;
+  for (const twk_core::Part& p : parts)
+    names.insert(common::split_ext(common::basename(p.source)).root);
+  return names.size() == 1 ? *names.begin() : "nest";
+}
+
+void App::save_dxf() {
+  if (!result || result->sheets.empty()) return;
+  const twk_core::Result& r = *result;
+
+  std::size_t bad = 0;
+  for (const twk_core::Sheet& sheet : r.sheets)
+    bad += twk_core::conflicts(sheet, r.settings).size();
+  if (bad != 0 &&
+      !dialogs.ask_yes_no(APP, common::strprintf("%zu part(s) are too close to another part or "
+                                                 "outside the sheet (shown in red). Save anyway?",
+                                                 bad)))
+    return;
+
+  std::size_t n = r.sheets.size();
+  std::string path = dialogs.save_file(
+      {.title = n == 1
+                    ? std::string("Save DXF")
+                    : common::strprintf(
+                          "Save DXF (%zu sheets: one file per sheet, _sheet01, _sheet02\u2026)", n),
+       .filetypes = {{"DXF", {"*.dxf"}}},
+       .initial_file = _base() + ".dxf",
+       .default_extension = ".dxf"});
+  if (path.empty()) return;
+  fs::path chosen(path);
+  fs::path folder = chosen.parent_path();
+  std::string base = common::split_ext(chosen.filename().string()).root;
+
+  std::optional<twk_export::Tabs> tabs;
+  if (v_tabs.get()) {
+    std::optional<double> length = read_tab_number(v_tab_len.get());
+    std::optional<double> spacing = read_tab_number(v_tab_every.get());
+    if (!length || !spacing) {
+      dialogs.error(APP, "Check the tab numbers.");
+      return;
+    }
+    if (!(std::isfinite(*length) && std::isfinite(*spacing) && 0 < *length && *length < *spacing)) {
+      dialogs.error(APP, "Tab length must be above 0 and shorter than the tab spacing.");
+      return;
+    }
+    tabs = twk_export::Tabs{*length, *spacing};
+  }
+
+  std::vector<fs::path> written;
+  try {
+    written = twk_export::write_dxf(r, folder, base, tabs, v_order.get(), v_arcs.get());
+  } catch (const std::exception& e) {
+    twk_service::log_error("save DXF " + tk::from_native(path));
+    dialogs.error(APP, std::string("Could not save: ") + e.what());
+    return;
+  }
+
+  std::vector<std::string> paths, names;
+  for (const fs::path& p : written) {
+    paths.push_back(tk::from_native(p.string()));
+    names.push_back(tk::from_native(p.filename().string()));
+  }
+  std::string tab_text =
+      tabs ? "(" + common::repr_float(tabs->length) + ", " + common::repr_float(tabs->spacing) + ")"
+           : "None";
+  twk_service::LOG.info("saved DXF: %s (tabs %s, cut order %s, arcs %s)",
+                        joined(paths, ", ").c_str(), tab_text.c_str(),
+                        python_bool(v_order.get()).c_str(), python_bool(v_arcs.get()).c_str());
+  v_status.set("Saved: " + joined(names, ", ") + "  \u2192  " + tk::from_native(folder.string()));
+}
+
+void App::save_pdf() {
+  if (!result) return;
+  std::string path = dialogs.save_file({.title = "Save report",
+                                        .filetypes = {{"PDF", {"*.pdf"}}},
+                                        .initial_file = _base() + "_report.pdf",
+                                        .default_extension = ".pdf"});
+  if (path.empty()) return;
+  std::string shown = tk::from_native(path);
+  try {
+    twk_export::write_pdf(*result, parts, path);
+  } catch (const std::exception& e) {
+    twk_service::log_error("save PDF " + shown);
+    dialogs.error(APP, std::string("Could not save: ") + e.what());
+    return;
+  }
+  twk_service::LOG.info("saved PDF report: %s", shown.c_str());
+  v_status.set("Report saved: " + shown);
+}
+
+}  // namespace twk_app

@@ -1,0 +1,96 @@
+#pragma once
+
+// The main window with a layout to save, book or price, for the tests of the job dialogs.
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/test_support.hpp"
+#include "common/test_support.hpp"
+
+namespace twk_app::test {
+
+// A sheet holding a w × h box with its corner at each of `corners`; `used` is its used length.
+struct SheetPlan {
+  std::vector<std::pair<double, double>> corners;
+  double used = 0.0;
+};
+
+// A result on `length` × `width` sheets (length 0: a roll) with margin and gap 5, every box of
+// part 0 and 100 × 50 mm.
+inline twk_core::Result layout(const std::vector<SheetPlan>& plans, double length = 3000,
+                               double width = 1500, double w = 100, double h = 50) {
+  twk_core::Result r;
+  r.settings.sheet_length = length;
+  r.settings.sheet_width = width;
+  r.settings.margin = 5;
+  r.settings.gap = 5;
+  for (const SheetPlan& plan : plans) {
+    twk_core::Sheet sheet;
+    for (auto [x, y] : plan.corners)
+      sheet.placed.push_back({.part = 0, .geom = geo::box(x, y, x + w, y + h)});
+    sheet.used_length = plan.used;
+    r.sheets.push_back(std::move(sheet));
+  }
+  return r;
+}
+
+// `n` sheets with two boxes each, well apart; the last sheet's used length is `last_used`.
+inline twk_core::Result plain_layout(int n, double last_used = 2175, double length = 3000) {
+  std::vector<SheetPlan> plans(static_cast<std::size_t>(n),
+                               SheetPlan{{{10, 10}, {200, 10}}, length});
+  plans.back().used = last_used;
+  return layout(plans, length);
+}
+
+// The window opened on an empty stock of its own, with the job's files in a temporary folder.
+class JobTest : public AppTest {
+ protected:
+  App& open_job(std::vector<std::string> paths = {}) {
+    std::filesystem::remove(twk_stock::PATH());
+    open(std::move(paths));
+    app->stock.path = dir / "stock" / "nest_stock.json";
+    return *app;
+  }
+
+  // Hands the window a finished run's result, as showing a new result does: nested for the
+  // stock entry `sid` when given, not booked, the output buttons enabled for a result with
+  // sheets.
+  void show(twk_core::Result r, std::optional<long long> sid = std::nullopt) {
+    app->result = std::move(r);
+    app->result_sid = sid;
+    app->booked = false;
+    bool ok = !app->result->sheets.empty();
+    for (const tk::Widget& b : {app->b_dxf, app->b_pdf})
+      b.configure({"-state", ok ? "normal" : "disabled"});
+    app->b_book.configure({"-state", ok && sid ? "normal" : "disabled"});
+    driver.pump();
+  }
+
+  // The file names in `folder`, sorted.
+  static std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // Takes write permission from `file` and its folder, so that replacing the file fails even
+  // for the superuser (the atomic writer refuses a file nobody may write).
+  static void lock(const std::filesystem::path& file) {
+    ::chmod(file.c_str(), 0444);
+    ::chmod(file.parent_path().c_str(), 0555);
+  }
+  static void unlock(const std::filesystem::path& file) {
+    ::chmod(file.parent_path().c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+  }
+
+  common::TempDir dir;
+};
+
+}  // namespace twk_app::test
