@@ -12,6 +12,7 @@
 
 #include "app/constants.hpp"
 #include "app/run_queue.hpp"
+#include "app/view.hpp"
 #include "common/ordered_map.hpp"
 #include "engine/part.hpp"
 #include "engine/records.hpp"
@@ -43,12 +44,6 @@ struct UndoRecord {
 struct Drag {
   double x = 0.0, y = 0.0;
   double dx = 0.0, dy = 0.0;
-};
-
-// The sheet-to-canvas transform of the last sheet drawing: canvas position of the sheet's top
-// left corner, pixels per mm and the sheet width in mm.
-struct Transform {
-  double ox = 0.0, oy = 0.0, k = 1.0, W = 0.0;
 };
 
 struct AppOptions {
@@ -144,7 +139,12 @@ class App {
   void _pan_start(const tk::Event& e);
   void _pan_move(const tk::Event& e);
   void _fit();
+  // Canvas pixels to sheet mm through the transform of the last sheet drawing.
+  geo::Point _to_mm(double sx, double sy) const;
+  void _draw_parts();
   void _undo();
+  // The status line: the job summary of the current result.
+  void _summary();
 
   // Job dialogs.
   void book();
@@ -212,6 +212,15 @@ class App {
   void _request_maximised();
   // The layer filter dialog while it is open.
   std::shared_ptr<LayersDialog> _layers;
+
+  // Layout view: the drawing of one sheet, and what the parts overview keeps between its
+  // drawing and the pointer's visits: the full label of each part type and the label font.
+  void _draw_sheet();
+  // The canvas's width and height in pixels, as Tk has laid it out.
+  std::pair<double, double> _canvas_size() const;
+  std::vector<std::string> _hover_labels;
+  std::optional<tk::Command> _hover;
+  std::unique_ptr<tk::Font> _label_font;
 
   // The commands, bindings and timers of this window; last, so they go first.
   tk::Scope ui;

@@ -17,7 +17,8 @@ TEST_F(AppTest, StartsEmptyWithNestReadyAndOutputsDisabled) {
   EXPECT_TRUE(driver.enabled(app->b_big));
   for (const tk::Widget& b : {app->b_dxf, app->b_pdf, app->b_book})
     EXPECT_FALSE(driver.enabled(b));
-  EXPECT_EQ(driver.text(app->l_sheet), "No result yet");
+  // The empty canvas invites to add drawings, and the label above it says why.
+  EXPECT_EQ(driver.text(app->l_sheet), "No parts yet");
   EXPECT_EQ(root.call({"wm", "title", "."}), "Tarnwick Nest");
   EXPECT_EQ(driver.text(widget(".bar.version")), "Tarnwick Nest 0.2.1");
   EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "common/numbers.hpp"
 
 namespace twk_app {
 
@@ -160,7 +161,10 @@ void App::_mid_pane(const tk::Widget& mid) {
   nav.pack({"-fill", "x"});
   _button(nav.child("prev"), "\u25c0", [this] { _sheet(-1); }, {"-width", 3})
       .pack({"-side", "left"});
-  l_sheet = tk::make(root, "ttk::label", nav.child("sheet"), {"-text", "No result yet"});
+  // Until the row has its width (below), the label wraps at about the width of its first text,
+  // so that a longer text drawn meanwhile does not widen the pane.
+  l_sheet = tk::make(root, "ttk::label", nav.child("sheet"),
+                     {"-text", "No result yet", "-wraplength", 100});
   l_sheet.pack({"-side", "left", "-padx", 8});
   _button(nav.child("next"), "\u25b6", [this] { _sheet(1); }, {"-width", 3})
       .pack({"-side", "left"});
@@ -175,6 +179,23 @@ void App::_mid_pane(const tk::Widget& mid) {
   _button(nav.child("layout"), "Layout", [this] {
     _show_layout();
   }).pack({"-side", "right", "-padx", 4});
+  // The sheet label's text can be longer than the room the buttons leave it, most of all with a
+  // conflict warning: it then wraps there instead of pushing buttons out of the row.
+  ui.bind(nav, "<Configure>", [this, nav](const tk::Event& e) {
+    int room = e.width - 4;  // the label's own border and padding
+    for (const std::string& w : root.call_list({"winfo", "children", nav})) {
+      std::vector<std::string> info = root.call_list({"pack", "info", w});
+      for (std::size_t i = 0; i + 1 < info.size(); i += 2)
+        if (info[i] == "-padx") {
+          std::vector<std::string> pads = tk::split_list(tk::Word(info[i + 1]));
+          for (const std::string& pd : pads)
+            room -= static_cast<int>(common::parse_float(pd)) * (pads.size() == 1 ? 2 : 1);
+        }
+      if (w != l_sheet.path()) room -= static_cast<int>(root.call_int({"winfo", "reqwidth", w}));
+    }
+    // Tk does not wrap at a length of 0 or less.
+    l_sheet.configure({"-wraplength", std::max(room, 1)});
+  });
 
   cv = tk::make(root, "canvas", mid.child("cv"), {"-background", BG, "-highlightthickness", 0});
   cv.pack({"-fill", "both", "-expand", 1});
@@ -184,6 +205,12 @@ void App::_mid_pane(const tk::Widget& mid) {
   ui.bind(cv, "<ButtonRelease-1>", [this](const tk::Event& e) { _up(e); });
   ui.bind(cv, "<Key>", [this](const tk::Event& e) { _key(e); });
   ui.bind(cv, "<MouseWheel>", [this](const tk::Event& e) { _wheel(e); });
+  // X11 reports a wheel turn as a press of button 4 (away from the user) or 5, without delta.
+  for (auto [button, delta] : {std::pair{"<Button-4>", 120}, std::pair{"<Button-5>", -120}})
+    ui.bind(cv, button, [this, delta](tk::Event e) {
+      e.delta = delta;
+      _wheel(e);
+    });
   for (const char* b : {"2", "3"}) {
     ui.bind(cv, std::string("<Button-") + b + ">", [this](const tk::Event& e) { _pan_start(e); });
     ui.bind(cv, std::string("<B") + b + "-Motion>", [this](const tk::Event& e) { _pan_move(e); });

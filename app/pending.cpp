@@ -1,4 +1,4 @@
-// Window commands whose work is not built yet: the nesting run, the layout view and the job
+// Window commands whose work is not built yet: the nesting run, editing the layout and the job
 // dialogs. Each is wired to its button, key or event already and does nothing visible.
 #include "app/app.hpp"
 
@@ -11,19 +11,11 @@ void App::_poll() {
   ui.after(150, [this] { _poll(); });
 }
 
-void App::draw() {}
-void App::_show_parts() {}
-void App::_show_layout() {}
-void App::_sheet(int) {}
 void App::_rotate(double) {}
 void App::_down(const tk::Event&) {}
 void App::_motion(const tk::Event&) {}
 void App::_up(const tk::Event&) {}
 void App::_key(const tk::Event&) {}
-void App::_wheel(const tk::Event&) {}
-void App::_pan_start(const tk::Event&) {}
-void App::_pan_move(const tk::Event&) {}
-void App::_fit() {}
 void App::_undo() {}
 
 void App::stock_dialog() {}
