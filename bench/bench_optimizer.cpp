@@ -1,11 +1,20 @@
 // Solves the ESICUP strip-packing instances with a time limit and seed, checks every layout with
 // the independent GEOS check and prints density against the best published density. With
-// --big it instead times the first complete layout of a generated 1000-piece instance.
+// --own it solves our generated set of workshop-like jobs instead and prints density against
+// the area bound. With --big, --huge or --many it times one generated instance.
 //
 //   bench_optimizer [--data DIR] [--time S] [--seed N] [--only NAME] [--workers N]
 //                   [--iterations N]   (a fixed budget per search thread instead of the time)
+//   bench_optimizer --own [--time S] [--seed N] [--only NAME] [--workers N]
 //   bench_optimizer --big [--copies N] [--time S]   (20 types of N copies; time 0 by default)
+//   bench_optimizer --huge POINTS [--time S]        (one outline of POINTS points and 20 squares)
+//   bench_optimizer --many PIECES [--types N] [--time S]   (PIECES pieces of N types, 40 unless
+//                                                           given)
+// --png DIR draws each layout into DIR/<instance>.png.
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gen_instances.hpp"
 #include "optimizer/layout_check.hpp"
 #include "optimizer/optimizer.hpp"
 
@@ -78,9 +88,49 @@ optimizer::StripPackingInstance big_instance(int copies) {
   return inst;
 }
 
+// The layout as a picture, for looking at: every placed shape filled, the strip's frame drawn.
+void write_png(const std::string& path, const optimizer::StripPackingInstance& inst,
+               const optimizer::StripPackingSolution& sol) {
+  std::map<std::string, const optimizer::Item*> by_id;
+  for (const auto& it : inst.items)
+    by_id[it.id] = &it;
+  const double w = std::max(sol.width, 1e-9), h = inst.strip_height;
+  const double scale = std::min(1800 / w, 900 / h);
+  const int pw = static_cast<int>(w * scale) + 4, ph = static_cast<int>(h * scale) + 4;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_translate(cr, 2, ph - 2);
+  cairo_scale(cr, scale, -scale);
+  cairo_set_line_width(cr, 1 / scale);
+  for (const auto& p : sol.placed_items) {
+    bool first = true;
+    for (const Point& q : by_id.at(p.id)->shape) {
+      const Point r = optimizer::rotate(q, p.rotation);
+      (first ? cairo_move_to : cairo_line_to)(cr, r.x + p.translation.x, r.y + p.translation.y);
+      first = false;
+    }
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.68, 0.75);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.15, 0.25);
+    cairo_stroke(cr);
+  }
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_set_source_rgb(cr, 0.8, 0, 0);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+}
+
+std::string picture_dir;
+
 struct Row {
   std::string name;
   std::size_t pieces = 0;
+  double length = 0;
   double density = 0, fraction = 0, seconds = 0;
   bool feasible = false;
 };
@@ -91,9 +141,11 @@ Row run(const optimizer::StripPackingInstance& inst, const optimizer::StripPacki
   const optimizer::StripPackingSolution sol = inst.solve(cfg);
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const optimizer::check::Report rep = optimizer::check::check_layout(inst, cfg, sol);
+  if (!picture_dir.empty()) write_png(picture_dir + "/" + inst.name + ".png", inst, sol);
   Row r;
   r.name = inst.name;
   r.pieces = sol.placed_items.size();
+  r.length = sol.width;
   r.seconds = secs;
   r.feasible = rep.ok() && sol.placed_items.size() == demanded;
   if (!rep.ok())
@@ -111,14 +163,64 @@ std::size_t demand(const optimizer::StripPackingInstance& inst) {
   return n;
 }
 
+std::size_t most_points(const optimizer::StripPackingInstance& inst) {
+  std::size_t n = 0;
+  for (const auto& it : inst.items)
+    n = std::max(n, it.shape.size() - 1);
+  return n;
+}
+
+// The generated set: density, and how much longer than its lower bound each layout is.
+int run_own(optimizer::StripPackingConfig cfg, const std::string& only) {
+  std::printf("time limit %d s, seed %lld\n\n", cfg.total_computation_time,
+              static_cast<long long>(cfg.seed));
+  std::printf(
+      "| instance | family | pieces | most points | density %% | length | bound | "
+      "gap to bound %% | wall s | check |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  std::map<std::string, std::pair<double, int>> by_family;
+  double sum = 0;
+  int count = 0;
+  bool all_ok = true;
+  for (const bench::GeneratedJob& job : bench::own_jobs()) {
+    const auto& inst = job.instance;
+    if (!only.empty() && only != inst.name) continue;
+    cfg.min_items_separation = job.separation;
+    const Row r = run(inst, cfg, demand(inst));
+    const double gap = 100.0 * (r.length / job.length_bound - 1);
+    std::printf("| %s | %s | %zu | %zu | %.2f | %.0f | %.0f | %.1f | %.2f | %s |\n",
+                inst.name.c_str(), job.family.c_str(), r.pieces, most_points(inst), r.density,
+                r.length, job.length_bound, gap, r.seconds, r.feasible ? "ok" : "INFEASIBLE");
+    std::fflush(stdout);
+    by_family[job.family].first += r.density;
+    ++by_family[job.family].second;
+    sum += r.density;
+    ++count;
+    all_ok = all_ok && r.feasible;
+  }
+  for (const auto& [family, acc] : by_family)
+    std::printf("\nmean density, %s: %.2f %%", family.c_str(), acc.first / acc.second);
+  if (count > 0) std::printf("\nmean density, all: %.2f %%\n", sum / count);
+  return all_ok ? 0 : 1;
+}
+
+// One generated instance, with the call's wall time against its limit.
+int run_one(const optimizer::StripPackingInstance& inst, const optimizer::StripPackingConfig& cfg) {
+  const Row r = run(inst, cfg, demand(inst));
+  std::printf("%s: %zu pieces placed, density %.2f %%, limit %d s, wall %.3f s, %s\n",
+              inst.name.c_str(), r.pieces, r.density, cfg.total_computation_time, r.seconds,
+              r.feasible ? "feasible" : "INFEASIBLE");
+  return r.feasible ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string data = TWK_ESICUP_DIR;
   std::string only;
   optimizer::StripPackingConfig cfg{.total_computation_time = 2, .seed = 1};
-  bool big = false, timed = false;
-  int copies = 50;
+  bool big = false, timed = false, own = false;
+  int copies = 50, huge = 0, many = 0, types = 40;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -142,20 +244,28 @@ int main(int argc, char** argv) {
       only = next();
     else if (a == "--big")
       big = true;
+    else if (a == "--png")
+      picture_dir = next();
+    else if (a == "--own")
+      own = true;
+    else if (a == "--huge")
+      huge = std::stoi(next());
+    else if (a == "--many")
+      many = std::stoi(next());
+    else if (a == "--types")
+      types = std::stoi(next());
     else {
       std::fprintf(stderr, "unknown argument %s\n", a.c_str());
       return 2;
     }
   }
-  if (big) {
-    const optimizer::StripPackingInstance inst = big_instance(copies);
+  if (big || huge > 0 || many > 0) {
     if (!timed) cfg.total_computation_time = 0;
-    const Row r = run(inst, cfg, demand(inst));
-    std::printf("big: %zu pieces placed, density %.2f %%, limit %d s, wall %.3f s, %s\n", r.pieces,
-                r.density, cfg.total_computation_time, r.seconds,
-                r.feasible ? "feasible" : "INFEASIBLE");
-    return r.feasible ? 0 : 1;
+    if (huge > 0) return run_one(bench::huge_outline(huge), cfg);
+    if (many > 0) return run_one(bench::many_pieces(many, std::clamp(types, 1, many)), cfg);
+    return run_one(big_instance(copies), cfg);
   }
+  if (own) return run_own(cfg, only);
 
   std::printf("time limit %d s, seed %lld\n\n", cfg.total_computation_time,
               static_cast<long long>(cfg.seed));
