@@ -31,7 +31,11 @@ std::string message_of(std::exception_ptr failure) {
 }  // namespace
 
 App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions options)
-    : root(root_), dialogs(chosen_dialogs(root_, options, own_dialogs_)), stock(), ui(root_) {
+    : root(root_),
+      dialogs(chosen_dialogs(root_, options, own_dialogs_)),
+      stock(),
+      engine(std::move(options.engine)),
+      ui(root_) {
   twk_service::setup_log(VERSION);
   // The stock cannot see the log; its warnings are passed on here.
   stock.warn = [](const std::string& w) { twk_service::LOG.warning("%s", w.c_str()); };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +48,21 @@ struct Drag {
   double dx = 0.0, dy = 0.0;
 };
 
+// Runs the nesting engine for one run on the worker thread: the run's own copy of the parts
+// list, its settings, the progress callback and the worker's stop token. Tests put engines of
+// their own in its place.
+using Progress = std::function<void(const std::string&)>;
+using Engine = std::function<twk_core::Result(std::vector<twk_core::Part>, twk_core::Settings,
+                                              Progress, std::stop_token)>;
+
+// The real engine: a Nester whose search gives up when a stop is requested.
+twk_core::Result run_nester(std::vector<twk_core::Part> parts, twk_core::Settings settings,
+                            Progress progress, std::stop_token stop);
+
 struct AppOptions {
   tk::Dialogs* dialogs = nullptr;  // Tk's own dialogs when none is given
   bool ping = true;                // send the usage ping at start
+  Engine engine = run_nester;
 };
 
 // A sheet or nesting field whose text is no number; NEST answers it with "Check the sheet
@@ -122,8 +136,13 @@ class App {
 
   // Nesting run.
   void nest();
+  void _start(twk_core::Settings S, bool improve = false);
+  void _tick();
   void _poll();
   void improve();
+
+  // Showing a new result.
+  void _after_nest();
 
   // Layout view.
   void draw();
@@ -165,6 +184,7 @@ class App {
   std::optional<twk_core::Result> result;
   RunQueue q;
   bool busy = false;
+  Engine engine;
   Worker worker;
 
   // Settings variables.
@@ -210,6 +230,11 @@ class App {
   tk::Widget _button(const std::string& path, const std::string& text, std::function<void()> fn,
                      const tk::Words& options = {});
   void _request_maximised();
+  // Nesting run: one message of the queue handled, and the end of the busy state.
+  void _handle(RunMessage m);
+  void _idle();
+  tk::TimerId _tick_timer = 0;
+
   // The layer filter dialog while it is open.
   std::shared_ptr<LayersDialog> _layers;
 

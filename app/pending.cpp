@@ -1,15 +1,8 @@
-// Window commands whose work is not built yet: the nesting run, editing the layout and the job
-// dialogs. Each is wired to its button, key or event already and does nothing visible.
+// Window commands whose work is not built yet: editing the layout and the job dialogs. Each is
+// wired to its button, key or event already and does nothing visible.
 #include "app/app.hpp"
 
 namespace twk_app {
-
-void App::nest() {}
-void App::improve() {}
-// The run queue is drained here every 150 ms once runs exist; until then it only keeps time.
-void App::_poll() {
-  ui.after(150, [this] { _poll(); });
-}
 
 void App::_rotate(double) {}
 void App::_down(const tk::Event&) {}

@@ -44,20 +44,21 @@ class AppTest : public ::testing::Test {
     root.load_tk("app_test");
   }
 
-  // Builds the window, opening `paths`.
-  App& open(std::vector<std::string> paths = {}) {
-    app = std::make_unique<App>(root, std::move(paths),
-                                AppOptions{.dialogs = &dialogs, .ping = false});
+  // Builds the window, opening `paths`, with `engine` for its nesting runs.
+  App& open(std::vector<std::string> paths = {}, Engine engine = run_nester) {
+    app = std::make_unique<App>(
+        root, std::move(paths),
+        AppOptions{.dialogs = &dialogs, .ping = false, .engine = std::move(engine)});
     driver.pump();
     return *app;
   }
 
   // Takes the window down and builds it afresh, as a restart of the program would.
-  App& reopen(std::vector<std::string> paths = {}) {
+  App& reopen(std::vector<std::string> paths = {}, Engine engine = run_nester) {
     app.reset();
     for (const std::string& w : root.call_list({"winfo", "children", "."}))
       root.call({"destroy", w});
-    return open(std::move(paths));
+    return open(std::move(paths), std::move(engine));
   }
 
   // Puts `list` into the window's parts list, as loading drawings would.

@@ -1,0 +1,51 @@
+// A result that has just arrived: its log line, the job summary in the status line, its notes
+// and unplaced pieces in the notes box, the output buttons, and its drawing.
+#include "app/app.hpp"
+#include "common/numbers.hpp"
+#include "export/summary.hpp"
+#include "service/log.hpp"
+
+namespace twk_app {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& items, const std::string& sep) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out += (i ? sep : "") + items[i];
+  return out;
+}
+
+}  // namespace
+
+void App::_after_nest() {
+  const twk_export::Summary summary = twk_export::summary(*result, parts);
+  std::vector<std::string> pairs;
+  for (const twk_export::InfoLine& l : summary.info)
+    pairs.push_back(l.label + " " + l.text);
+  std::vector<std::string> counts;
+  for (const auto& [i, n] : result->unplaced)
+    counts.push_back(common::strprintf("%d: %d", i, n));
+  std::string unplaced = counts.empty() ? "none" : "{" + joined(counts, ", ") + "}";
+  std::string notes_text = result->notes.empty() ? "none" : joined(result->notes, "; ");
+  twk_service::LOG.info("result: %s; unplaced %s; notes: %s", joined(pairs, ", ").c_str(),
+                        unplaced.c_str(), notes_text.c_str());
+  _summary();
+
+  std::vector<std::string> msgs = result->notes;
+  for (const auto& [i, n] : result->unplaced) {
+    bool known = i >= 0 && static_cast<std::size_t>(i) < parts.size();
+    std::string name =
+        known ? parts[static_cast<std::size_t>(i)].name : "#" + std::to_string(i + 1);
+    msgs.push_back(common::strprintf("%s: %d not placed", name.c_str(), n));
+  }
+  _notes(msgs);
+
+  bool ok = !result->sheets.empty();
+  for (const tk::Widget& b : {b_dxf, b_pdf})
+    b.configure({"-state", ok ? "normal" : "disabled"});
+  b_book.configure({"-state", ok && result_sid && !booked ? "normal" : "disabled"});
+  draw();
+}
+
+}  // namespace twk_app
