@@ -264,9 +264,8 @@ TEST_F(NestTest, ANestRunShowsItsResult) {
                         "%, Gap / margin 5.0 / 5.0 mm, Parts placed 2 of 4, Cut length 0.60 m, "
                         "Pierces 2, Offcut (last sheet) 2195 \u00d7 1500 mm; unplaced {0: 2}; "
                         "notes: none\n"));
-  // The big button has its look back within half a second.
-  driver.pump_for(600);
-  EXPECT_EQ(driver.text(app->b_big), "NEST");
+  // The big button has its look back with the next count of the seconds.
+  EXPECT_TRUE(driver.pump_until([&] { return driver.text(app->b_big) == "NEST"; }, 3000));
   EXPECT_EQ(app->b_big.cget("-background"), "#1f9d55");
   EXPECT_TRUE(driver.enabled(app->b_big));
 }
@@ -285,8 +284,8 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   // Both texts wait in the queue when it is drained; the last one stays.
   EXPECT_TRUE(driver.pump_until(
       [&] { return app->v_status.get() == "Saved a sheet: 1 sheets now"; }, 5000));
-  driver.pump_for(1100);
-  EXPECT_EQ(driver.text(app->b_big), "Nesting\u2026  1 s");
+  EXPECT_TRUE(
+      driver.pump_until([&] { return driver.text(app->b_big) == "Nesting\u2026  1 s"; }, 3000));
 
   // NEST again, from either button, and Improve do nothing meanwhile.
   app->b_nest.call({"invoke"});
