@@ -49,7 +49,8 @@ void expect_feasible(const StripPackingInstance& inst, const StripPackingConfig&
                      const StripPackingSolution& sol) {
   const check::Report rep = check::check_layout(inst, cfg, sol);
   EXPECT_TRUE(rep.ok()) << rep.summary();
-  EXPECT_GE(sol.width, rep.max_x);
+  // The check rebuilds the shapes on its own; its last bit may differ from the optimizer's.
+  EXPECT_GE(sol.width + 1e-9, rep.max_x);
   if (sol.width > 0) {
     EXPECT_NEAR(sol.density, rep.item_area / (inst.strip_height * sol.width), 1e-9);
   }
