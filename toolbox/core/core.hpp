@@ -68,7 +68,8 @@
 //   geo::GeosError         a failure inside GEOS, passed on unchanged (geo raises
 //                          std::invalid_argument itself for null or unsuitable geometries).
 // A guard that lets a tool go on without a failed geometry step catches geo::GeosError (and
-// geo's std::invalid_argument where the tool's contract says so), never everything.
+// geo's std::invalid_argument where the tool's contract says so), never everything;
+// detail::unless_geometry_fails below is the one that catches both.
 //
 // State and threads. The tables are compile-time constants. Two pieces of state outlive a
 // call: the vent hole profiles (perforation/vent_profiles.hpp, one cache per process behind a
@@ -79,8 +80,10 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -169,6 +172,27 @@ double _turn_deg(Coord a, Coord b, Coord c);
 // The corner of `b` a cut planner starts from: "left-bottom" (x0, y0), "left-top" (x0, y1),
 // "right-top" (x1, y1), "right-bottom" (x1, y0); any other text gives (x0, y0).
 Coord corner_point(const Bounds& b, std::string_view start_corner);
+
+// ---- Guards -----------------------------------------------------------------------------------
+
+namespace detail {
+// op()'s result, or nothing when the geometry layer refuses the work: a failure inside GEOS
+// (geo::GeosError) or the std::invalid_argument that geo raises for a null or unsuitable
+// geometry or a number it cannot use. For the tools whose contract lets them go on without
+// one geometry step; anything else, running out of memory included, reaches the caller.
+// Keep our own checks (check_items, refused arguments) outside op: their
+// std::invalid_argument would be taken for geo's.
+template <class Op>
+std::optional<std::invoke_result_t<Op>> unless_geometry_fails(Op&& op) {
+  try {
+    return op();
+  } catch (const geo::GeosError&) {
+    return std::nullopt;
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+}  // namespace detail
 
 // ---- Join names -------------------------------------------------------------------------------
 

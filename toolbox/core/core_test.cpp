@@ -202,6 +202,23 @@ TEST(OptionalArguments, ListsCountAsGivenOnlyWhenNotEmpty) {
   EXPECT_TRUE(given(std::optional<Bounds>(Bounds{0, 0, 0, 0})));
 }
 
+TEST(Guard, CatchesOnlyTheGeometryLayersRefusals) {
+  const Geometry square = geo::box(0, 0, 2, 2);
+  EXPECT_EQ(detail::unless_geometry_fails([&] { return square.area(); }), 4.0);
+  EXPECT_EQ(detail::unless_geometry_fails(
+                [&] { return geo::buffer(square, std::numeric_limits<double>::quiet_NaN()); }),
+            std::nullopt);
+  EXPECT_EQ(
+      detail::unless_geometry_fails([]() -> int { throw geo::GeosError("TopologyException"); }),
+      std::nullopt);
+  // Our own errors and everything else are not the geometry layer's to swallow.
+  EXPECT_THROW(detail::unless_geometry_fails([] { return checked_div(1.0, 0.0); }),
+               std::domain_error);
+  EXPECT_THROW(detail::unless_geometry_fails([] { return round_int(1e300); }), std::out_of_range);
+  EXPECT_THROW(detail::unless_geometry_fails([]() -> int { throw std::runtime_error("other"); }),
+               std::runtime_error);
+}
+
 // ---- Tables -----------------------------------------------------------------------------------
 
 TEST(Tables, PriceListsHoldTheirLinesWithoutTrailingLineFeed) {

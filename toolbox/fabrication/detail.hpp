@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 #include "geometry/geometry.hpp"
@@ -18,13 +17,7 @@ namespace kd_tools::detail {
 // contract lets them go on without one buffer; anything else reaches the caller.
 inline std::optional<geo::Geometry> try_buffer(const geo::Geometry& g, double distance,
                                                const geo::BufferOptions& options = {}) {
-  try {
-    return geo::buffer(g, distance, options);
-  } catch (const geo::GeosError&) {
-    return std::nullopt;
-  } catch (const std::invalid_argument&) {
-    return std::nullopt;
-  }
+  return unless_geometry_fails([&] { return geo::buffer(g, distance, options); });
 }
 
 // Calls f(v) for v = first, then v += step while v < end (a running sum, not first + k · step).

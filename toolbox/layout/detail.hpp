@@ -3,9 +3,6 @@
 // Small helpers shared by the layout tools; not for callers of the tools.
 
 #include <limits>
-#include <optional>
-#include <stdexcept>
-#include <utility>
 
 #include "toolbox/core/core.hpp"
 
@@ -32,20 +29,6 @@ inline bool has_bounds(const Geometry& g) {
 inline long long count_product(long long a, long long b) {
   long long r;
   return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<long long>::max() : r;
-}
-
-// f(), or nothing when the geometry layer refuses: a geo::GeosError, or the
-// std::invalid_argument that geo raises for null or unsuitable geometries. Anything else
-// reaches the caller.
-template <class F>
-auto unless_geometry_fails(F&& f) -> std::optional<decltype(f())> {
-  try {
-    return f();
-  } catch (const geo::GeosError&) {
-    return std::nullopt;
-  } catch (const std::invalid_argument&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace kd_tools::detail
