@@ -42,10 +42,12 @@ struct UndoRecord {
   double rotation = 0.0;
 };
 
-// A pointer drag in progress: the last pointer position and the move so far in mm.
+// A pointer drag in progress: the last pointer position, the move so far in mm, and the placed
+// part it started on (sheet index, placed index), the only part its release may move.
 struct Drag {
   double x = 0.0, y = 0.0;
   double dx = 0.0, dy = 0.0;
+  int sheet = 0, placed = 0;
 };
 
 // Runs the nesting engine for one run on the worker thread: the run's own copy of the parts
@@ -164,6 +166,11 @@ class App {
   void _undo();
   // The status line: the job summary of the current result.
   void _summary();
+  // The placed part of the shown sheet under a canvas point, the topmost first.
+  std::optional<int> _hit(double sx, double sy) const;
+  // The one way a hand edit changes the result: the selected part's geometry becomes
+  // fn(geometry) and its rotation turns by drot degrees, with an undo record of both.
+  void _edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot);
 
   // Job dialogs.
   void book();

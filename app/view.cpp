@@ -92,6 +92,12 @@ std::optional<ZoomStep> zoom_about(const Transform& xf, double zoom, int delta, 
   return ZoomStep{.zoom = z, .pan = {nox - (cw - L * nk) / 2, noy - (ch - xf.W * nk) / 2}};
 }
 
+double reduce_degrees(double angle) {
+  double r = std::fmod(angle, 360.0);
+  if (r < 0) r += 360.0;
+  return r >= 360.0 ? 0.0 : r;
+}
+
 Grid overview_grid(std::size_t n, double cw, double ch) {
   cw = floor_side(cw);
   ch = floor_side(ch);

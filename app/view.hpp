@@ -59,6 +59,10 @@ struct ZoomStep {
 std::optional<ZoomStep> zoom_about(const Transform& xf, double zoom, int delta, double x,
                                    double y, double L, double cw, double ch);
 
+// An angle in degrees reduced into [0, 360): -90 gives 270, 360 gives 0, and so does a tiny
+// negative angle, whose sum with 360 rounds to 360.
+double reduce_degrees(double angle);
+
 // The grid of the parts overview: n thumbnails in a cw × ch canvas (sides at least
 // MIN_CANVAS), columns following the canvas's aspect ratio, a 10-pixel border around it.
 struct Grid {

@@ -1,10 +1,148 @@
-// Hand edits of the layout and the status line that sums the job up after each of them.
+// Hand edits of the layout: picking a part of the shown sheet, dragging it, turning it by quarter
+// turns, nudging it with the arrow keys, and undoing. Every edit goes through _edit, which keeps
+// the replaced geometry for undo (geometries are never changed in place, so the record shares
+// it), re-measures the sheet, redraws and puts the job summary in the status line.
+#include <cmath>
 #include <string>
 
 #include "app/app.hpp"
+#include "common/numbers.hpp"
+#include "engine/checks.hpp"
 #include "export/summary.hpp"
 
 namespace twk_app {
+
+namespace {
+
+// A press this many pixels outside a part's outline, at any zoom, still picks it.
+constexpr double PICK_PIXELS = 2.0;
+
+// Shift is bit 0 of an event's modifier state.
+bool shift_held(const tk::Event& e) {
+  return (e.state & 1u) != 0;
+}
+
+// Placed part n of sheet si, or none when the result has no such part.
+twk_core::Placed* placed_at(std::optional<twk_core::Result>& r, int si, int n) {
+  if (!r || si < 0 || si >= static_cast<int>(r->sheets.size())) return nullptr;
+  std::vector<twk_core::Placed>& placed = r->sheets[si].placed;
+  return n >= 0 && n < static_cast<int>(placed.size()) ? &placed[n] : nullptr;
+}
+
+auto moved_by(double dx, double dy) {
+  return [dx, dy](const geo::Geometry& g) { return geo::translate(g, dx, dy); };
+}
+
+}  // namespace
+
+std::optional<int> App::_hit(double sx, double sy) const {
+  if (!_xf || !result || sheet_i < 0 || sheet_i >= static_cast<int>(result->sheets.size()))
+    return std::nullopt;
+  geo::Point at = _to_mm(sx, sy);
+  geo::Geometry point = geo::point(at.x, at.y);
+  const std::vector<twk_core::Placed>& placed = result->sheets[sheet_i].placed;
+  // The part drawn last lies on top.
+  for (int n = static_cast<int>(placed.size()) - 1; n >= 0; --n)
+    if (geo::contains(geo::buffer(placed[n].geom, PICK_PIXELS / _xf->k), point)) return n;
+  return std::nullopt;
+}
+
+void App::_down(const tk::Event& e) {
+  // The keys that turn and nudge reach the canvas only while it has the focus.
+  root.call({"focus", cv});
+  std::optional<int> n = _hit(e.x, e.y);
+  if (n) {
+    sel = {sheet_i, *n};
+    _drag = Drag{.x = static_cast<double>(e.x), .y = static_cast<double>(e.y), .sheet = sheet_i,
+                 .placed = *n};
+  } else {
+    sel.reset();
+    _drag.reset();
+  }
+  draw();
+}
+
+void App::_motion(const tk::Event& e) {
+  if (!_drag || !sel || !_xf) return;
+  Drag& d = *_drag;
+  double mx = e.x - d.x, my = e.y - d.y;
+  // Only the canvas items follow the pointer; the result changes once, at the release.
+  cv.call({"move", common::strprintf("p%d", d.placed), mx, my});
+  d.dx += mx / _xf->k;
+  d.dy -= my / _xf->k;  // canvas y runs down, sheet y up
+  d.x = e.x;
+  d.y = e.y;
+}
+
+void App::_up(const tk::Event&) {
+  if (!_drag || !sel) return;
+  Drag d = *_drag;
+  _drag.reset();
+  if (!_xf) return;
+  bool same_part = *sel == std::pair{d.sheet, d.placed};
+  if (same_part && (std::fabs(d.dx) > 1e-6 || std::fabs(d.dy) > 1e-6))
+    _edit(moved_by(d.dx, d.dy), 0.0);
+  else
+    draw();
+}
+
+void App::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot) {
+  if (!sel) return;
+  auto [si, n] = *sel;
+  twk_core::Placed* p = placed_at(result, si, n);
+  if (!p) return;
+  geo::Geometry changed = fn(p->geom);
+  undo.push_back({.sheet = si, .placed = n, .geom = p->geom, .rotation = p->rotation});
+  p->geom = changed;
+  p->rotation = reduce_degrees(p->rotation + drot);
+  twk_core::refresh_length(result->sheets[si], result->settings);
+  edited = true;
+  draw();
+  _summary();
+}
+
+void App::_rotate(double deg) {
+  if (!sel || sel->first != sheet_i) return;
+  const twk_core::Placed* p = placed_at(result, sel->first, sel->second);
+  if (!p) return;
+  // About the centre of the bounding box, which a quarter turn keeps in place.
+  geo::Bounds b = p->geom.bounds();
+  geo::Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+  _edit([deg, centre](const geo::Geometry& g) { return geo::rotate(g, deg, centre); }, deg);
+}
+
+void App::_key(const tk::Event& e) {
+  // The editing keys act on what is shown; the parts overview shows no sheet to edit.
+  if (!_xf) return;
+  const std::string& k = e.keysym;
+  if (k == "r" || k == "R" || k == "Cyrillic_ka" || k == "Cyrillic_KA") {
+    _rotate(shift_held(e) ? -90 : 90);
+    return;
+  }
+  if (k != "Left" && k != "Right" && k != "Up" && k != "Down") return;
+  if (!sel || sel->first != sheet_i) return;
+  double step = shift_held(e) ? 10.0 : 1.0;
+  double dx = k == "Left" ? -step : k == "Right" ? step : 0.0;
+  double dy = k == "Down" ? -step : k == "Up" ? step : 0.0;
+  _edit(moved_by(dx, dy), 0.0);
+}
+
+void App::_undo() {
+  if (undo.empty() || !result) return;
+  // A drag under way ends here: its part may no longer be the one selected.
+  _drag.reset();
+  UndoRecord r = std::move(undo.back());
+  undo.pop_back();
+  twk_core::Placed* p = placed_at(result, r.sheet, r.placed);
+  if (!p) return;
+  p->geom = r.geom;
+  p->rotation = r.rotation;
+  twk_core::refresh_length(result->sheets[r.sheet], result->settings);
+  sheet_i = r.sheet;
+  sel = {r.sheet, r.placed};
+  draw();
+  _summary();
+}
 
 void App::_summary() {
   if (!result) return;

@@ -109,6 +109,19 @@ TEST(ZoomAbout, DoesNothingAtTheLimitAndComesBackToExactlyOne) {
   EXPECT_EQ(out->pan, (std::pair<double, double>{0.0, 0.0}));
 }
 
+TEST(ReduceDegrees, KeepsEveryRotationWithinZeroTo360) {
+  struct Case {
+    double in, out;
+  };
+  for (const Case& c : {Case{270 + 90, 0}, Case{0 - 90, 270}, Case{90, 90}, Case{-450, 270},
+                        Case{720, 0}, Case{-1e-20, 0}, Case{359.5, 359.5}, Case{-360, 0}}) {
+    double r = reduce_degrees(c.in);
+    EXPECT_EQ(r, c.out) << c.in;
+    EXPECT_GE(r, 0.0);
+    EXPECT_LT(r, 360.0);
+  }
+}
+
 TEST(OverviewGrid, FollowsTheCanvasShapeRoundingHalvesToEven) {
   struct Case {
     std::size_t n;

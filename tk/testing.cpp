@@ -1,12 +1,14 @@
 #include "tk/testing.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <tcl.h>
 #include <tk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -100,7 +102,32 @@ void Driver::focus(const Widget& w) {
   pump();
 }
 
+void Driver::ensure_key(std::string_view keysym) {
+  Tk_Window main = Tk_MainWindow(tcl_.raw());
+  if (!main) throw TclError(Tcl_GetStringResult(tcl_.raw()));
+  Display* display = Tk_Display(main);
+  KeySym sym = XStringToKeysym(std::string(keysym).c_str());
+  if (sym == NoSymbol || XKeysymToKeycode(display, sym) != 0) return;
+  int lo = 0, hi = 0, per = 0;
+  XDisplayKeycodes(display, &lo, &hi);
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(lo), hi - lo + 1, &per);
+  for (int code = hi; code >= lo; --code) {
+    const KeySym* row = map + static_cast<std::ptrdiff_t>(code - lo) * per;
+    if (std::any_of(row, row + per, [](KeySym k) { return k != NoSymbol; })) continue;
+    // Both cases on one key, as a keyboard has them: Shift picks the capital.
+    KeySym pair[2];
+    XConvertCase(sym, &pair[0], &pair[1]);
+    XChangeKeyboardMapping(display, code, 2, pair, 1);
+    break;
+  }
+  XFree(map);
+  // Tk reads the new map when the server's MappingNotify arrives.
+  XSync(display, False);
+  pump();
+}
+
 void Driver::key(const Widget& w, std::string_view keysym, unsigned state) {
+  ensure_key(keysym);
   focus(w);
   tcl_.call({"event", "generate", w, "<KeyPress>", "-keysym", keysym, "-state", state});
   // The press may have closed the widget (Return in an editor); the release then goes nowhere.

@@ -37,6 +37,10 @@ class Driver {
   // Presses and releases one key with the focus in `w`; `state` holds modifier bits (Shift 1,
   // Control 4).
   void key(const Widget& w, std::string_view keysym, unsigned state = 0);
+  // Tk takes a key press from its key code, so a keysym that no key of the server's keyboard
+  // carries (a test server has no Cyrillic letters) would arrive as "??": such a keysym, with
+  // its other case, is put on a free key code first.
+  void ensure_key(std::string_view keysym);
   // Types printable ASCII text into `w`, one key per character.
   void type(const Widget& w, std::string_view text);
   // The window manager's close request (WM_DELETE_WINDOW) sent to a toplevel through the X
