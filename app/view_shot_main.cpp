@@ -1,15 +1,15 @@
 // Makes the pictures of the layout view: a sheet of the bundled examples after a nesting run
-// (the README's), and the parts overview of a job of twelve part types.
+// of SECONDS (the README's), and the parts overview of a job of twelve part types.
 //   tarnwick_view_shot SHEET.png OVERVIEW.png SECONDS DRAWING...
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
 #include "app/program.hpp"
 #include "common/numbers.hpp"
-#include "engine/nester.hpp"
 #include "tk/testing.hpp"
 
 namespace {
@@ -75,22 +75,21 @@ int main(int argc, char** argv) {
     tk::testing::Driver driver(root);
     driver.pump_for(200);
 
-    // A laser-bed sheet with a dozen pieces of each part type, nested by the engine.
+    // A laser-bed sheet with a dozen pieces of each part type, nested as NEST nests it.
     for (twk_core::Part& p : app.parts)
       p.qty = 12;
     app._refresh();
     app.v_preset.set("Sheet 1300 \u00d7 900 (laser bed)");
     app.v_len.set("1300");
     app.v_wid.set("900");
-    twk_core::Settings settings{.sheet_length = 1300,
-                                .sheet_width = 900,
-                                .seconds = static_cast<int>(common::parse_float(argv[3]))};
-    app.result = twk_core::Nester(app.parts, settings).run();
-    app.sheet_i = 0;
-    app._view_parts = false;
-    app._summary();
-    app.draw();
-    driver.pump_for(300);
+    app.v_sec.set(argv[3]);
+    app.nest();
+    int seconds = static_cast<int>(common::parse_float(argv[3]));
+    if (!driver.pump_until([&] { return !app.busy; }, (seconds + 60) * 1000))
+      throw std::runtime_error("the nesting run did not end");
+    if (!app.result) throw std::runtime_error("no layout: " + app.v_status.get());
+    // The big button shows NEST again at its next count, every half second.
+    driver.pump_for(700);
     tk::testing::screenshot(tk::Widget(root, "."), argv[1]);
 
     app.parts = enclosure_parts();
