@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/numbers.hpp"
+#include "platform/desktop.hpp"
 #include "service/log.hpp"
 #include "service/ping.hpp"
 #include "service/traceback.hpp"
@@ -35,6 +36,10 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
       dialogs(chosen_dialogs(root_, options, own_dialogs_)),
       stock(),
       engine(std::move(options.engine)),
+      open_folder(options.open_folder ? options.open_folder : platform::open_folder),
+      send_report(options.send_report ? options.send_report
+                                      : [](const twk_service::ProblemReport&
+                                               body) { return twk_service::send_report(body); }),
       ui(root_) {
   twk_service::setup_log(VERSION);
   // The stock cannot see the log; its warnings are passed on here.

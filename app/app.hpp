@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/records.hpp"
 #include "geometry/geometry.hpp"
 #include "import/load.hpp"
+#include "service/report.hpp"
 #include "stock/stock.hpp"
 #include "tk/dialogs.hpp"
 #include "tk/interp.hpp"
@@ -65,6 +67,10 @@ struct AppOptions {
   tk::Dialogs* dialogs = nullptr;  // Tk's own dialogs when none is given
   bool ping = true;                // send the usage ping at start
   Engine engine = run_nester;
+  // Shows a folder in the file manager ("Open log folder"); the desktop's when none is given.
+  std::function<void(const std::filesystem::path&)> open_folder;
+  // Posts a problem report, on a sender thread of its own; the service's when none is given.
+  std::function<twk_service::Outcome(const twk_service::ProblemReport&)> send_report;
 };
 
 // A sheet or nesting field whose text is no number; NEST answers it with "Check the sheet
@@ -180,6 +186,10 @@ class App {
   void save_dxf();
   void save_pdf();
   void report_dialog();
+  // The window path for a new dialog of `kind`: ".stock1", ".stock2", ...
+  std::string _dialog_path(const std::string& kind);
+  // Keeps a dialog object alive until its window `top` has been destroyed.
+  void _keep_dialog(const tk::Widget& top, std::shared_ptr<void> dialog);
 
   // Members set by the construction.
   tk::Interpreter& root;
@@ -193,6 +203,8 @@ class App {
   bool busy = false;
   Engine engine;
   Worker worker;
+  std::function<void(const std::filesystem::path&)> open_folder;
+  std::function<twk_service::Outcome(const twk_service::ProblemReport&)> send_report;
 
   // Settings variables.
   tk::StringVar v_preset, v_len, v_wid, v_margin, v_gap, v_rot, v_sec;
@@ -242,6 +254,10 @@ class App {
   void _idle();
   tk::TimerId _tick_timer = 0;
 
+
+  // The job dialogs whose windows are open, by window path, and how many of each kind were made.
+  std::map<std::string, std::shared_ptr<void>> _dialogs;
+  std::map<std::string, int> _dialog_count;
   // The layer filter dialog while it is open.
   std::shared_ptr<LayersDialog> _layers;
 

@@ -49,9 +49,14 @@ inline twk_core::Result plain_layout(int n, double last_used = 2175, double leng
 // The window opened on an empty stock of its own, with the job's files in a temporary folder.
 class JobTest : public AppTest {
  protected:
-  App& open_job(std::vector<std::string> paths = {}) {
+  // `options` may give the opener of folders and the report sender; the dialogs are the
+  // recorder and the usage ping stays off.
+  App& open_job(std::vector<std::string> paths = {}, AppOptions options = {}) {
     std::filesystem::remove(twk_stock::PATH());
-    open(std::move(paths));
+    options.dialogs = &dialogs;
+    options.ping = false;
+    app = std::make_unique<App>(root, std::move(paths), std::move(options));
+    driver.pump();
     app->stock.path = dir / "stock" / "nest_stock.json";
     return *app;
   }
@@ -68,6 +73,51 @@ class JobTest : public AppTest {
       b.configure({"-state", ok ? "normal" : "disabled"});
     app->b_book.configure({"-state", ok && sid ? "normal" : "disabled"});
     driver.pump();
+  }
+
+  // Replaces the text of an entry, as selecting it all and typing over it does.
+  void fill(const tk::Widget& entry, const std::string& text) {
+    entry.call({"delete", 0, "end"});
+    entry.call({"insert", 0, text});
+    driver.pump();
+  }
+
+  // Selects the rows of a tree view, as clicks with Ctrl held do.
+  void select(const tk::Widget& tree, const std::vector<std::string>& rows) {
+    tree.call({"selection", "set", rows});
+    driver.pump();
+  }
+
+  // The values of every row of a tree view, in order.
+  std::vector<std::vector<std::string>> rows_of(const tk::Widget& tree) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& id : driver.tree_ids(tree))
+      out.push_back(driver.tree_values(tree, id));
+    return out;
+  }
+
+  // The widgets below `top` that are not shown whole: unmapped, narrower than they ask to be,
+  // or reaching past their parent's right or bottom edge.
+  std::vector<std::string> cut_widgets(const std::string& top) {
+    driver.pump();
+    std::vector<std::string> cut;
+    std::vector<std::string> todo = root.call_list({"winfo", "children", top});
+    auto edge = [&](const std::string& w, const char* pos, const char* size) {
+      return root.call_int({"winfo", pos, w}) + root.call_int({"winfo", size, w});
+    };
+    while (!todo.empty()) {
+      std::string w = todo.back();
+      todo.pop_back();
+      std::string parent = root.call({"winfo", "parent", w});
+      if (root.call_int({"winfo", "ismapped", w}) != 1 ||
+          edge(w, "rootx", "width") > edge(parent, "rootx", "width") ||
+          edge(w, "rooty", "height") > edge(parent, "rooty", "height") ||
+          root.call_int({"winfo", "width", w}) < root.call_int({"winfo", "reqwidth", w}))
+        cut.push_back(w);
+      for (const std::string& c : root.call_list({"winfo", "children", w}))
+        todo.push_back(c);
+    }
+    return cut;
   }
 
   // The file names in `folder`, sorted.

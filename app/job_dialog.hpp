@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.hpp"
+#include "tk/scope.hpp"
+#include "tk/widget.hpp"
+
+// What the job dialogs share: reading and showing numbers, and the window of a dialog.
+namespace twk_app {
+
+// A number typed into a dialog: every "," becomes "." (a decimal comma), blanks around it are
+// allowed. Nothing for a text that is no finite number: "nan", "inf" and the like included.
+std::optional<double> read_number(std::string_view text);
+
+// A number cut toward zero to a whole number; nothing when it lies outside the range of one.
+std::optional<long long> whole_number(double value);
+
+// A stored number as the dialogs show it in a field or a cell: "%g", at most six significant
+// digits.
+std::string fmt_g(double value);
+
+// Removes every row of a tree view.
+void clear_rows(const tk::Widget& tree);
+
+// A column of a table: its key, heading, width in pixels and anchor ("w" or "e").
+struct Column {
+  const char* key;
+  const char* heading;
+  int width;
+  const char* anchor;
+};
+
+// The window of one job dialog: a toplevel over the main window that does not block it, and the
+// commands its widgets call, which go with this object. The main window keeps the object while
+// the window is open (App::_keep_dialog).
+class DialogWindow {
+ public:
+  // `kind` names the window path (".stock1"); `geometry` is its size ("780x540").
+  DialogWindow(App& app, const std::string& kind, const std::string& title,
+               const std::string& geometry);
+  virtual ~DialogWindow() = default;
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  // Creates a widget `type` at `path` (a child path of the window) with the options.
+  tk::Widget make(std::string_view type, std::string path, const tk::Words& options = {});
+  // A tree view that shows `columns` as a table of `height` rows, headings only.
+  tk::Widget table(std::string path, const std::vector<Column>& columns, int height);
+  // A themed button whose command runs `fn`.
+  tk::Widget button(std::string path, const std::string& text, std::function<void()> fn);
+
+  // Widens and heightens the window where its contents ask for more than its given size, as
+  // they do where the fonts are larger than those the sizes were chosen for. Call once built.
+  void fit_contents() const;
+
+  // Message boxes standing over this window, titled with the product name.
+  void error(const std::string& text) const;
+  void info(const std::string& text) const;
+
+  App& app;
+  tk::Scope scope;
+  tk::Widget top;
+
+ private:
+  int width_, height_;
+};
+
+}  // namespace twk_app

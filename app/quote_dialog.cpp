@@ -1,0 +1,205 @@
+// The quote dialog: prices the current layout from the material, the thickness and the machine
+// rates, lists the price of every part type and writes the quote as a PDF. The rates typed here
+// are the stock's own and are saved with it; price, density and thickness serve this quote only.
+#include <array>
+
+#include "app/job_dialog.hpp"
+#include "common/numbers.hpp"
+#include "common/text.hpp"
+#include "stock/quote.hpp"
+#include "stock/quote_pdf.hpp"
+#include "tk/encoding.hpp"
+
+namespace twk_app {
+
+namespace {
+
+constexpr const char* NEST_FIRST =
+    "Nest the parts first \u2014 the price is built from the layout.";
+
+bool has_layout(const App& app) {
+  return app.result && !app.result->sheets.empty();
+}
+
+// The ten fields in their order: the first nine hold numbers, the last the currency.
+constexpr std::array<const char*, 10> LABELS{"Material price per kg", "Density, g/cm\u00b3",
+                                             "Thickness, mm",         "Cutting speed, mm/min",
+                                             "Pierce time, s",        "Machine hour",
+                                             "Markup on material, %", "Markup on cutting, %",
+                                             "Setup per order",       "Currency"};
+
+class QuoteDialog : public DialogWindow {
+ public:
+  explicit QuoteDialog(App& app) : DialogWindow(app, "quote", "Quote", "840x620") {}
+
+  void build();
+
+ private:
+  void fields_frame();
+  void charge_row();
+  void customer_row();
+  void parts_table();
+  std::optional<twk_stock::Quote> calc();
+  void pdf();
+
+  std::array<tk::StringVar, 10> fields;
+  tk::StringVar charge, customer, result_text;
+  tk::Widget tree;
+};
+
+void QuoteDialog::build() {
+  twk_stock::Rates& rates = app.stock.rates;
+  // A material not in stock is priced as steel at 1 per kg; the stand-in is not added to it.
+  twk_stock::Material material{"", 7.85, 1.0};
+  if (const twk_stock::Material* m = app.stock.material(app.v_mat.get())) material = *m;
+  const std::array<std::string, 10> initial{fmt_g(material.price_kg), fmt_g(material.density),
+                                            app.v_thk.get(),          fmt_g(rates.speed),
+                                            fmt_g(rates.pierce_s),    fmt_g(rates.hour),
+                                            fmt_g(rates.markup_mat),  fmt_g(rates.markup_cut),
+                                            fmt_g(rates.setup),       rates.currency};
+  for (std::size_t k = 0; k < fields.size(); ++k)
+    fields[k] = tk::StringVar(app.root, "quote_field", initial[k]);
+  charge = tk::StringVar(app.root, "quote_charge", rates.charge);
+  customer = tk::StringVar(app.root, "quote_customer");
+  result_text = tk::StringVar(app.root, "quote_result");
+
+  fields_frame();
+  charge_row();
+  customer_row();
+  parts_table();
+  make("ttk::label", top.child("result"),
+       {"-textvariable", result_text, "-justify", "left", "-padding", tk::list({8, 0}),
+        "-wraplength", 800})
+      .pack({"-fill", "x"});
+  tk::Widget buttons = make("ttk::frame", top.child("buttons"), {"-padding", 8});
+  buttons.pack({"-fill", "x"});
+  button(buttons.child("calc"), "Calculate", [this] { calc(); }).pack({"-side", "left"});
+  button(buttons.child("pdf"), "Save quote PDF\u2026", [this] {
+    pdf();
+  }).pack({"-side", "left", "-padx", 6});
+  fit_contents();
+  calc();
+}
+
+void QuoteDialog::fields_frame() {
+  tk::Widget frame = make("ttk::frame", top.child("fields"), {"-padding", 8});
+  frame.pack({"-fill", "x"});
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    int row = static_cast<int>(k / 2), column = static_cast<int>(2 * (k % 2));
+    std::string n = std::to_string(k);
+    tk::Widget label = make("ttk::label", frame.child("l" + n), {"-text", LABELS[k]});
+    app.root.call({"grid", label, "-row", row, "-column", column, "-sticky", "w", "-padx",
+                   tk::list({0, 6}), "-pady", 2});
+    tk::Widget entry = make("ttk::entry", frame.child("e" + n),
+                            {"-textvariable", fields[k], "-width", 10, "-justify", "right"});
+    app.root.call({"grid", entry, "-row", row, "-column", column + 1, "-sticky", "w", "-padx",
+                   tk::list({0, 24})});
+  }
+}
+
+void QuoteDialog::charge_row() {
+  tk::Widget row = make("ttk::frame", top.child("charge"), {"-padding", tk::list({8, 0})});
+  row.pack({"-fill", "x"});
+  make("ttk::label", row.child("label"), {"-text", "Charge material:"}).pack({"-side", "left"});
+  make("ttk::radiobutton", row.child("used"),
+       {"-text", "used part (up to a straight cut)", "-value", "used", "-variable", charge})
+      .pack({"-side", "left"});
+  make("ttk::radiobutton", row.child("sheets"),
+       {"-text", "whole sheets", "-value", "sheets", "-variable", charge})
+      .pack({"-side", "left", "-padx", 8});
+}
+
+void QuoteDialog::customer_row() {
+  tk::Widget row = make("ttk::frame", top.child("customer"), {"-padding", tk::list({8, 4})});
+  row.pack({"-fill", "x"});
+  make("ttk::label", row.child("label"), {"-text", "Customer / job:"}).pack({"-side", "left"});
+  make("ttk::entry", row.child("entry"), {"-textvariable", customer, "-width", 40})
+      .pack({"-side", "left", "-padx", 4});
+}
+
+void QuoteDialog::parts_table() {
+  tree = table(top.child("tree"),
+               {{"n", "#", 40, "e"},
+                {"p", "Part", 260, "w"},
+                {"q", "Qty", 60, "e"},
+                {"u", "Unit price", 110, "e"},
+                {"l", "Total", 110, "e"}},
+               10);
+  tree.pack({"-fill", "both", "-expand", 1, "-padx", 8, "-pady", 6});
+}
+
+std::optional<twk_stock::Quote> QuoteDialog::calc() {
+  // The layout may have been dropped since the dialog opened (the parts list changed): then
+  // there is nothing to price, and nothing is stored either.
+  if (!has_layout(app)) {
+    info(NEST_FIRST);
+    return std::nullopt;
+  }
+  std::array<double, 9> n{};
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    std::optional<double> v = read_number(fields[k].get());
+    if (!v) {
+      error("Check the numbers.");
+      return std::nullopt;
+    }
+    n[k] = *v;
+  }
+  twk_stock::Rates& rates = app.stock.rates;
+  rates.speed = n[3];
+  rates.pierce_s = n[4];
+  rates.hour = n[5];
+  rates.markup_mat = n[6];
+  rates.markup_cut = n[7];
+  rates.setup = n[8];
+  std::string currency(common::strip_unicode(fields[9].get()));
+  rates.currency = currency.empty() ? "\u20ac" : currency;
+  rates.charge = charge.get();
+  app.stock.save();
+
+  twk_stock::Quote q = twk_stock::quote(*app.result, app.parts, n[1], n[0], n[2], rates);
+  clear_rows(tree);
+  const char* cur = rates.currency.c_str();
+  for (const twk_stock::QuoteRow& r : q.rows)
+    tree.call(
+        {"insert", "", "end", "-values",
+         tk::list({r.number, r.name, r.pieces, common::strprintf("%.2f %s", r.unit_price, cur),
+                   common::strprintf("%.2f %s", r.total, cur)})});
+  std::string text = common::strprintf("TOTAL  %.2f %s\n", q.total, cur);
+  for (std::size_t i = 0; i < q.lines.size(); ++i)
+    text += (i ? "\n" : "") + q.lines[i];
+  result_text.set(text);
+  return q;
+}
+
+void QuoteDialog::pdf() {
+  std::optional<twk_stock::Quote> q = calc();
+  if (!q) return;
+  std::string path = app.dialogs.save_file({.title = "Save quote",
+                                            .filetypes = {{"PDF", {"*.pdf"}}},
+                                            .initial_file = app._base() + "_quote.pdf",
+                                            .default_extension = ".pdf",
+                                            .parent = top.path()});
+  if (path.empty()) return;
+  try {
+    twk_stock::write_quote_pdf(*q, app.stock.rates, path, "Quote",
+                               std::string(common::strip_unicode(customer.get())));
+  } catch (const std::exception& e) {
+    error(common::strprintf("Could not save: %s (is the file open?)", e.what()));
+    return;
+  }
+  result_text.set(result_text.get() + "\nSaved: " + tk::from_native(path));
+}
+
+}  // namespace
+
+void App::quote_dialog() {
+  if (!has_layout(*this)) {
+    dialogs.info(APP, NEST_FIRST);
+    return;
+  }
+  auto dialog = std::make_shared<QuoteDialog>(*this);
+  _keep_dialog(dialog->top, dialog);
+  dialog->build();
+}
+
+}  // namespace twk_app
