@@ -179,5 +179,42 @@ TEST_F(BookTest, AFailedSaveBooksNothingAndARetryBooksOnce) {
   EXPECT_TRUE(app->booked);
 }
 
+// Through NEST: a result is bound to the stock entry chosen in the preset box only while the
+// size fields hold that entry's size; nested on another size it cannot take the entry's sheets.
+TEST_F(BookTest, OnlyAResultNestedOnTheEntrysSizeCanBeBooked) {
+  open_job({}, {.engine = [](std::vector<twk_core::Part>, twk_core::Settings S, Progress,
+                             std::stop_token) {
+             twk_core::Result r = plain_layout(2, 2175, S.sheet_length);
+             r.settings = S;
+             return r;
+           }});
+  give_parts({part("a", 100, 50, 4)});
+  sid = app->stock.add_sheet("Steel", 3, 3000, 1500, 5);
+  app->stock.save();
+  auto nest = [&] {
+    app->result.reset();
+    driver.click(app->b_nest);
+    EXPECT_TRUE(driver.pump_until([&] { return app->result && !app->busy; }));
+  };
+  app->_preset_values();
+  app->cb_preset.call({"set", "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (5 pcs)"});
+  root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
+  driver.pump();
+  ASSERT_EQ(app->stock_sid, sid);
+
+  app->v_len.set("2000");
+  nest();
+  EXPECT_FALSE(app->result_sid);
+  EXPECT_FALSE(driver.enabled(app->b_book));
+
+  app->v_len.set("3000");
+  nest();
+  EXPECT_EQ(app->result_sid, sid);
+  ASSERT_TRUE(driver.enabled(app->b_book));
+  driver.click(app->b_book);
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 3);
+  EXPECT_FALSE(driver.enabled(app->b_book));
+}
+
 }  // namespace
 }  // namespace twk_app::test

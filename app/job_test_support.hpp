@@ -68,10 +68,7 @@ class JobTest : public AppTest {
     app->result = std::move(r);
     app->result_sid = sid;
     app->booked = false;
-    bool ok = !app->result->sheets.empty();
-    for (const tk::Widget& b : {app->b_dxf, app->b_pdf})
-      b.configure({"-state", ok ? "normal" : "disabled"});
-    app->b_book.configure({"-state", ok && sid ? "normal" : "disabled"});
+    app->_after_nest();
     driver.pump();
   }
 
