@@ -188,9 +188,9 @@ TEST_F(ReportTest, ARefusedOrFailedReportLeavesTheDialogReadyToSendAgain) {
     dialogs.asked.clear();
     std::string r = open_report();
     describe(r, "It crashed.");
+    // (The loopback server may answer before the click's own events are handled, so the
+    // sending state is looked at with a sender held back, below.)
     driver.click(send_button(r));
-    EXPECT_EQ(driver.text(send_button(r)), "Sending\u2026");
-    EXPECT_FALSE(driver.enabled(send_button(r)));
     EXPECT_TRUE(driver.pump_until([&] { return !dialogs.asked.empty(); }, 20000));
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_THAT(dialogs.messages()[0], StartsWith(c.message));
@@ -228,6 +228,7 @@ TEST_F(ReportTest, AnOutcomeAfterTheDialogClosedShowsNothing) {
     describe(r, "It crashed.");
     driver.click(send_button(r));
     EXPECT_EQ(driver.text(send_button(r)), "Sending\u2026");
+    EXPECT_FALSE(driver.enabled(send_button(r)));
     EXPECT_TRUE(driver.pump_until([&] { return gate->calls == calls + 1; }));
     if (cancel)
       driver.click(widget(r + ".f.buttons.cancel"));
