@@ -122,7 +122,7 @@ class App {
   void layers_dialog();
 
   // Parts list view.
-  int _pcs() const;
+  long long _pcs() const;
   void _refresh();
   void _notes(const std::vector<std::string>& msgs);
 

@@ -59,7 +59,7 @@ void App::add_files(const std::vector<std::string>& paths) {
   }
   _refresh();
   _notes(msgs);
-  v_status.set(common::strprintf("%zu part types, %d pieces. Set quantities and press NEST.",
+  v_status.set(common::strprintf("%zu part types, %lld pieces. Set quantities and press NEST.",
                                  parts.size(), _pcs()));
 }
 
@@ -93,7 +93,7 @@ void App::reload_all(std::optional<std::string> only) {
   parts = std::move(fresh);
   _refresh();
   _notes(msgs);
-  v_status.set(common::strprintf("%zu part types, %d pieces.", parts.size(), _pcs()));
+  v_status.set(common::strprintf("%zu part types, %lld pieces.", parts.size(), _pcs()));
 }
 
 }  // namespace twk_app

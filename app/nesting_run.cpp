@@ -73,11 +73,11 @@ void App::_start(twk_core::Settings S, bool improve) {
   ui.cancel(_tick_timer);  // one count of the seconds at a time
   _tick();
   v_status.set(improve ? common::strprintf("Looking for a better layout (%d s)\u2026", S.seconds)
-                       : common::strprintf("Nesting %d pieces\u2026", _pcs()));
+                       : common::strprintf("Nesting %lld pieces\u2026", _pcs()));
   // The run gets copies of the records, so quantities edited meanwhile cannot reach it.
   std::vector<twk_core::Part> run_parts = parts;
   twk_service::LOG.info(
-      "%s: %zu type(s), %d piece(s); sheet %g x %g, margin %g, gap %g, "
+      "%s: %zu type(s), %lld piece(s); sheet %g x %g, margin %g, gap %g, "
       "rotation %s, %d s",
       improve ? "improve" : "nest", parts.size(), _pcs(), S.sheet_length, S.sheet_width, S.margin,
       S.gap, S.rotation.c_str(), S.seconds);

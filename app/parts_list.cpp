@@ -33,8 +33,8 @@ struct QtyEditor {
 
 }  // namespace
 
-int App::_pcs() const {
-  int total = 0;
+long long App::_pcs() const {
+  long long total = 0;
   for (const twk_core::Part& p : parts)
     total += p.qty;
   return total;

@@ -43,6 +43,13 @@ TEST_F(PartsListTest, RowsShowNumberNameRoundedSizeAndQuantity) {
   EXPECT_EQ(app->_pcs(), 4);
 }
 
+TEST_F(PartsListTest, PiecesAddUpBeyondTheRangeOfAnInt) {
+  // 2,200 part types at the largest quantity a user can type hold more pieces than an int.
+  std::vector<twk_core::Part> many(2200, part("plate", 10, 10, 1000000));
+  app->parts = many;
+  EXPECT_EQ(app->_pcs(), 2200000000LL);
+}
+
 TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
   app->result = twk_core::Result{};
   app->sel = std::pair{0, 1};

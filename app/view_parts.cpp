@@ -43,7 +43,7 @@ void App::_draw_parts() {
     return;
   }
   l_sheet.configure(
-      {"-text", common::strprintf("%zu part types \u00b7 %d pieces \u2014 press NEST to lay them out",
+      {"-text", common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
                                   parts.size(), _pcs())});
 
   const Grid g = overview_grid(parts.size(), cw, ch);

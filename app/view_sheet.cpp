@@ -59,7 +59,11 @@ void App::draw() {
   if (result && !result->sheets.empty() && !_view_parts) {
     if (sheet_i < 0 || sheet_i >= static_cast<int>(result->sheets.size())) sheet_i = 0;
     const twk_core::Settings& S = result->settings;
-    if (drawable(drawn_length(S, result->sheets[sheet_i]), S.sheet_width)) {
+    const twk_core::Sheet& shown = result->sheets[sheet_i];
+    // A roll piece that uses no length (nothing on it, or every part dragged off to the left)
+    // has nothing to draw to scale: the overview stands in for it.
+    const bool empty_roll = S.sheet_length <= 0 && !(shown.used_length > 0);
+    if (!empty_roll && drawable(drawn_length(S, shown), S.sheet_width)) {
       _draw_sheet();
       return;
     }

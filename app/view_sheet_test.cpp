@@ -188,7 +188,17 @@ TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
         Case{"no sheets", [&] { app->result = twk_core::Result{}; }},
         Case{"parts view", [&] { app->_view_parts = true; }},
         Case{"zero width", [&] { app->result->settings.sheet_width = 0; }},
-        Case{"negative width", [&] { app->result->settings.sheet_width = -1500; }}}) {
+        Case{"negative width", [&] { app->result->settings.sheet_width = -1500; }},
+        Case{"roll using no length",
+             [&] {
+               app->result->settings.sheet_length = 0;
+               app->result->sheets[0].used_length = 0;
+             }},
+        Case{"roll dragged off to the left",
+             [&] {
+               app->result->settings.sheet_length = 0;
+               app->result->sheets[0].used_length = -20;
+             }}}) {
     install(crowded());
     ASSERT_TRUE(app->_xf);
     c.set();
