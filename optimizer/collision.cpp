@@ -28,10 +28,18 @@ bool box_within(const Box& inner, const Box& outer) {
          inner.y1 <= outer.y1;
 }
 
-void edges_in(const std::vector<Point>& ring, Point at, const Box& roi, std::vector<Seg>& out) {
+// The edges of the ring at `at` that reach into the box `roi`; `boxes`, when given, holds the
+// bounds of each edge in the ring's own coordinates, which saves moving the edges it rejects.
+void edges_in(const std::vector<Point>& ring, const std::vector<Box>* boxes, Point at,
+              const Box& roi, std::vector<Seg>& out) {
   out.clear();
   const std::size_t n = ring.size();
+  const Box local{roi.x0 - at.x, roi.y0 - at.y, roi.x1 - at.x, roi.y1 - at.y};
   for (std::size_t i = 0; i < n; ++i) {
+    if (boxes) {
+      const Box& e = (*boxes)[i];
+      if (e.x1 < local.x0 || e.x0 > local.x1 || e.y1 < local.y0 || e.y0 > local.y1) continue;
+    }
     const Point p{ring[i].x + at.x, ring[i].y + at.y};
     const Point& r = ring[i + 1 == n ? 0 : i + 1];
     const Point q{r.x + at.x, r.y + at.y};
@@ -49,16 +57,18 @@ bool contained(const std::vector<Point>& a, const Box& ba, Point pa, const std::
   return box_within(ba, bb) && point_inside(b, pb, {a[0].x + pa.x, a[0].y + pa.y});
 }
 
-// Rings a and b, with bounds box_a and box_b, at pa and pb.
-bool rings_collide(const std::vector<Point>& a, const Box& box_a, Point pa,
-                   const std::vector<Point>& b, const Box& box_b, Point pb, double gap) {
+// Rings a and b, with bounds box_a and box_b (and the bounds of their edges, when given), at pa
+// and pb.
+bool rings_collide(const std::vector<Point>& a, const std::vector<Box>* edges_a, const Box& box_a,
+                   Point pa, const std::vector<Point>& b, const std::vector<Box>* edges_b,
+                   const Box& box_b, Point pb, double gap) {
   const Box ba = moved(box_a, pa), bb = moved(box_b, pb);
   if (boxes_apart(ba, bb, gap)) return false;
   const Box roi{std::max(ba.x0, bb.x0) - gap, std::max(ba.y0, bb.y0) - gap,
                 std::min(ba.x1, bb.x1) + gap, std::min(ba.y1, bb.y1) + gap};
   thread_local std::vector<Seg> ea, eb;
-  edges_in(a, pa, roi, ea);
-  edges_in(b, pb, roi, eb);
+  edges_in(a, edges_a, pa, roi, ea);
+  edges_in(b, edges_b, pb, roi, eb);
   const double g2 = gap * gap;
   for (const Seg& s : ea) {
     const double sx0 = std::min(s.p.x, s.q.x) - gap, sx1 = std::max(s.p.x, s.q.x) + gap;
@@ -128,11 +138,20 @@ bool boxes_apart(const Box& a, const Box& b, double gap) {
 }
 
 bool collide(const Shape& a, Point pa, const Shape& b, Point pb, double gap) {
-  return rings_collide(a.pts, a.box, pa, b.pts, b.box, pb, gap);
+  if (boxes_apart(moved(a.box, pa), moved(b.box, pb), gap)) return false;
+  // Inscribed circles that overlap settle it at once: the shapes overlap.
+  for (const Circle& ca : a.poles) {
+    const double ax = ca.c.x + pa.x, ay = ca.c.y + pa.y;
+    for (const Circle& cb : b.poles) {
+      const double dx = ax - cb.c.x - pb.x, dy = ay - cb.c.y - pb.y, r = ca.r + cb.r;
+      if (dx * dx + dy * dy < r * r) return true;
+    }
+  }
+  return rings_collide(a.pts, &a.edge_box, a.box, pa, b.pts, &b.edge_box, b.box, pb, gap);
 }
 
 bool collide_exact(const Shape& a, Point pa, const Shape& b, Point pb, double gap) {
-  return rings_collide(a.exact, a.box, pa, b.exact, b.box, pb, gap);
+  return rings_collide(a.exact, nullptr, a.box, pa, b.exact, nullptr, b.box, pb, gap);
 }
 
 void blocked_spans(const Shape& a, Point pa, const Shape& b, Point pb, int axis, double gap,

@@ -209,6 +209,8 @@ Shape make_shape(const std::vector<Point>& ring, const std::vector<Point>& exact
     const Point& b = s.pts[(i + 1) % s.pts.size()];
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     s.normals.push_back(len > 0 ? Point{-(b.y - a.y) / len, (b.x - a.x) / len} : Point{0, 0});
+    s.edge_box.push_back(
+        {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
   }
   s.box = bounds(s.exact);
   s.area = signed_area(s.pts);

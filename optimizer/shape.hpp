@@ -50,6 +50,7 @@ struct Shape {
                                // cover a little more than the item (never less, same bounds)
   std::vector<Point> exact;    // the item's own ring, turned
   std::vector<Point> normals;  // unit normal of the edge from pts[i] to pts[i + 1] (0 if none)
+  std::vector<Box> edge_box;   // bounds of the edge from pts[i] to pts[i + 1]
   Box box;                     // bounds of pts
   std::vector<Circle> poles;   // turned inscribed circles
   // The same circles, one array per coordinate, for the overlap measure's inner loop.
