@@ -367,6 +367,11 @@ Layout bottom_left_fill(const Problem& p, const FillBudget& budget) {
   std::vector<Task> tasks;
   std::vector<Trial> trials;
   for (std::size_t i = 0; i < n; ++i) {
+    if (budget.preset && (*budget.preset)[i]) {
+      out[i] = *(*budget.preset)[i];
+      sheet.add(p.types[pieces[i].type].shapes[out[i].orient], out[i].at);
+      continue;
+    }
     if (interrupted()) {
       append_by_boxes(p, pieces, out, i);
       if (budget.stats) budget.stats->heights = heights_of(pacer.index());

@@ -36,6 +36,9 @@ struct FillBudget {
   std::optional<int> heights;
   // When given, the pieces in this order instead of the problem's; the layout follows it.
   const std::vector<Piece>* order = nullptr;
+  // When given, one entry per piece of the order: the pose of a piece that is placed already.
+  // Such pieces come first in the order.
+  const std::vector<std::optional<Pose>>* preset = nullptr;
   FillStats* stats = nullptr;
 };
 

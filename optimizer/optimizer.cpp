@@ -12,6 +12,7 @@
 #include "optimizer/collision.hpp"
 #include "optimizer/constructive.hpp"
 #include "optimizer/final_check.hpp"
+#include "optimizer/patterns.hpp"
 #include "optimizer/pool.hpp"
 #include "optimizer/problem.hpp"
 #include "optimizer/separator.hpp"
@@ -29,6 +30,8 @@ constexpr double FILL_SHARE = 0.15;
 // The rings of the items are simplified by this share of the time limit; one that is not is
 // packed as its bounding box.
 constexpr double PREPARE_SHARE = 0.4;
+// Timed runs give up a pattern layout that is not done by this share of the time limit.
+constexpr double PATTERN_SHARE = 0.3;
 constexpr double FILL_LATEST = 0.5;
 constexpr auto FILL_RESERVE = std::chrono::milliseconds(100);
 // The search hands back its result this long before the limit; it is not started with less.
@@ -60,26 +63,6 @@ Layout column_layout(const Problem& p) {
   return out;
 }
 
-StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem& p,
-                                 const Layout& layout) {
-  StripPackingSolution sol;
-  double area = 0;
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    const ItemType& t = p.types[p.pieces[i].type];
-    const Item& item = inst.items[t.item];
-    // The item's own (0, 0) lies at -origin in the coordinates of its shapes. Adding 0.0 turns
-    // a negative zero into a plain one for readers that print it.
-    const double angle = t.shapes[layout[i].orient].angle;
-    const Point shift = rotate(t.origin, angle);
-    const Point at{layout[i].at.x - shift.x + 0.0, layout[i].at.y - shift.y + 0.0};
-    sol.placed_items.push_back({item.id, angle, at});
-    area += t.area;
-  }
-  sol.width = layout_width(p, layout);
-  sol.density = sol.width > 0 ? area / (p.height * sol.width) : 0.0;
-  return sol;
-}
-
 std::uint64_t mix(std::uint64_t x) {
   x += 0x9e3779b97f4a7c15ULL;
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -89,7 +72,18 @@ std::uint64_t mix(std::uint64_t x) {
 
 // Runs the improvement phase in several threads with different seeds and keeps the shortest
 // feasible layout; ties go to the lowest thread number, so a run bounded by iterations repeats.
-Layout improve(const Problem& p, const Layout& first, const StripPackingConfig& cfg,
+// The shortest of the layouts.
+const Layout& shortest(const Problem& p, const std::vector<Layout>& layouts) {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < layouts.size(); ++k)
+    if (layout_width(p, layouts[k]) < layout_width(p, layouts[best])) best = k;
+  return layouts[best];
+}
+
+// Runs the improvement phase in several threads with different seeds, from the first layouts
+// (one or two), and keeps the shortest feasible layout; ties go to the lowest thread number, so
+// a run bounded by iterations repeats.
+Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripPackingConfig& cfg,
                std::chrono::steady_clock::time_point start, std::stop_token stop) {
   int workers = worker_count(cfg);
   // Each thread keeps a weight per pair of pieces; keep them all within about 256 MB.
@@ -100,6 +94,7 @@ Layout improve(const Problem& p, const Layout& first, const StripPackingConfig& 
   std::stop_source inner;
   std::stop_callback forward(stop, [&inner] { inner.request_stop(); });
   std::vector<Layout> found(static_cast<std::size_t>(workers));
+  const Layout& first = shortest(p, firsts);
   SharedBest shared{{}, first, layout_width(p, first)};
   {
     std::vector<std::jthread> threads;
@@ -109,9 +104,12 @@ Layout improve(const Problem& p, const Layout& first, const StripPackingConfig& 
                                   cfg.max_iterations ? nullptr : &shared};
         const std::uint64_t seed =
             mix(static_cast<std::uint64_t>(cfg.seed) * 1000003ULL + static_cast<std::uint64_t>(k));
+        // Most threads start from the shortest first layout; every fourth from another one.
+        const Layout& from =
+            k % 4 == 3 && firsts.size() > 1 ? firsts[&first == &firsts[0] ? 1 : 0] : first;
         // A thread that fails (out of memory, say) leaves no layout; the others still count.
         try {
-          found[static_cast<std::size_t>(k)] = shorten(p, first, seed, budget);
+          found[static_cast<std::size_t>(k)] = shorten(p, from, seed, budget);
         } catch (const std::exception&) {
           found[static_cast<std::size_t>(k)].clear();
         }
@@ -247,7 +245,7 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
     out = best;
   }
   // Too short for windows: the search over the whole strip has the rest of the time.
-  if (out.empty()) return improve(p, best, cfg, start, stop);
+  if (out.empty()) return improve(p, {best}, cfg, start, stop);
   if (out.size() == best.size() && layout_width(p, out) < layout_width(p, best) &&
       layout_fits(p, out))
     return out;
@@ -287,6 +285,14 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   fill.stats = &stats;
   layout = detail::bottom_left_fill(p, fill);
   if (!detail::layout_fits(p, layout)) layout = detail::column_layout(p);
+  // Jobs of a few types in many copies also start from columns of a repeated pattern.
+  std::vector<detail::Layout> firsts{std::move(layout)};
+  if (detail::worth_patterns(p)) {
+    std::optional<detail::Layout> patterned =
+        detail::pattern_layout(p, fill.threads, fill.deadline, stop);
+    if (patterned && detail::layout_fits(p, *patterned)) firsts.push_back(std::move(*patterned));
+  }
+  layout = detail::shortest(p, firsts);
   const bool search =
       config.max_iterations ? *config.max_iterations > 0 : config.total_computation_time > 0;
   const bool time_left = !timed || Clock::now() < start + limit - detail::SEARCH_RESERVE;
@@ -294,7 +300,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
     if (timed && p.pieces.size() >= detail::LARGE_PIECES)
       layout = detail::improve_large(p, layout, stats, config, start, stop);
     else
-      layout = detail::improve(p, layout, config, start, stop);
+      layout = detail::improve(p, firsts, config, start, stop);
   }
   return detail::to_solution(*this, p, layout);
 }

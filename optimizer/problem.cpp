@@ -83,6 +83,26 @@ double layout_width(const Problem& p, const Layout& layout) {
   return w;
 }
 
+StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem& p,
+                                 const Layout& layout) {
+  StripPackingSolution sol;
+  double area = 0;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const ItemType& t = p.types[p.pieces[i].type];
+    const Item& item = inst.items[t.item];
+    // The item's own (0, 0) lies at -origin in the coordinates of its shapes. Adding 0.0 turns
+    // a negative zero into a plain one for readers that print it.
+    const double angle = t.shapes[layout[i].orient].angle;
+    const Point shift = rotate(t.origin, angle);
+    const Point at{layout[i].at.x - shift.x + 0.0, layout[i].at.y - shift.y + 0.0};
+    sol.placed_items.push_back({item.id, angle, at});
+    area += t.area;
+  }
+  sol.width = layout_width(p, layout);
+  sol.density = sol.width > 0 ? area / (p.height * sol.width) : 0.0;
+  return sol;
+}
+
 Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
                      TaskPool& pool, std::optional<std::chrono::steady_clock::time_point> deadline,
                      std::stop_token stop) {

@@ -65,6 +65,10 @@ inline double y_high(const Shape& s, double height) {
 
 double layout_width(const Problem& p, const Layout& layout);
 
+// The layout as the caller sees it: the items' ids, turns and moves of their own rings.
+StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem& p,
+                                 const Layout& layout);
+
 // Checks the instance and the configuration (throwing InvalidInput) and prepares the items, in
 // the pool's threads. The work grows about as n log n with the points of the rings; a ring
 // whose simplification has not ended by the deadline or a stop request is packed as its

@@ -1,0 +1,407 @@
+#include "optimizer/patterns.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include "optimizer/collision.hpp"
+#include "optimizer/constructive.hpp"
+#include "optimizer/pool.hpp"
+
+namespace optimizer::detail {
+
+namespace {
+
+using Motif = std::vector<MotifPart>;
+
+// Types in fewer copies are left to the bottom-left fill.
+constexpr int MIN_COPIES = 6;
+// Heights (or widths) at which the second copy of a pair comes up against the first.
+constexpr int PAIR_APPROACHES = 24;
+// The most compact pairs of a type that are tried as motifs.
+constexpr std::size_t PAIRS_KEPT = 6;
+// Shifts of a column against the one before, as shares of the rise.
+constexpr double SHIFTS[] = {0.0, 0.5, 1.0 / 3, 2.0 / 3, 0.25, 0.75};
+// Heights at which a single copy comes up against itself to find leaning columns, and how many
+// of the shortest such steps are tried.
+constexpr int LEAN_HEIGHTS = 12;
+constexpr std::size_t LEANS_KEPT = 4;
+
+Point plus(Point a, Point b) {
+  return {a.x + b.x, a.y + b.y};
+}
+double along(Point p, int axis) {
+  return axis == 0 ? p.x : p.y;
+}
+
+class MotifGeometry {
+ public:
+  MotifGeometry(const Problem& p, int type)
+      : type_(p.types[static_cast<std::size_t>(type)]), gap_(p.gap) {}
+
+  const Shape& shape(const MotifPart& part) const {
+    return type_.shapes[static_cast<std::size_t>(part.orient)];
+  }
+
+  Box box(const Motif& m) const {
+    Box b{1e300, 1e300, -1e300, -1e300};
+    for (const MotifPart& part : m) {
+      const Box s = moved(shape(part).box, part.at);
+      b = {std::min(b.x0, s.x0), std::min(b.y0, s.y0), std::max(b.x1, s.x1), std::max(b.y1, s.y1)};
+    }
+    return b;
+  }
+
+  // Whether the motif, moved by d, comes closer than the gap to itself.
+  bool hits_itself(const Motif& m, Point d) const {
+    for (const MotifPart& a : m)
+      for (const MotifPart& b : m)
+        if (collide(shape(a), a.at, shape(b), plus(b.at, d), gap_)) return true;
+    return false;
+  }
+
+  // The least t above 0 at which the motif, moved by every offset of `offsets` plus t along the
+  // axis, is clear of itself; each offset with its multiples `also` (the same offset taken
+  // twice, say) is checked too. None when no such t exists within `limit`.
+  std::optional<double> least_clear(const Motif& m, const std::vector<Point>& offsets, int axis,
+                                    const std::vector<std::vector<Point>>& also,
+                                    double limit) const {
+    // Within a blocked stretch the motifs surely collide, and between two of them nothing
+    // changes: only the ends of the stretches (merged over all offsets) need a test.
+    std::vector<Span> blocked, spans;
+    for (const Point& d : offsets)
+      for (const MotifPart& a : m)
+        for (const MotifPart& b : m) {
+          const Point at = plus(b.at, d);
+          blocked_spans(shape(a), a.at, shape(b), at, axis, gap_, spans);
+          for (const Span& s : spans)
+            blocked.push_back({s.lo - along(at, axis), s.hi - along(at, axis)});
+        }
+    std::sort(blocked.begin(), blocked.end(),
+              [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    std::vector<double> ends;
+    for (std::size_t k = 0; k < blocked.size();) {
+      double hi = blocked[k].hi;
+      for (++k; k < blocked.size() && blocked[k].lo <= hi; ++k)
+        hi = std::max(hi, blocked[k].hi);
+      if (hi > 0) ends.push_back(hi);
+    }
+    for (const double t : ends) {
+      if (t > limit) break;
+      auto clear = [&](const std::vector<Point>& list, double scale) {
+        for (const Point& d : list) {
+          const Point shift = axis == 0 ? Point{d.x + scale * t, d.y} : Point{d.x, d.y + scale * t};
+          if (hits_itself(m, shift)) return false;
+        }
+        return true;
+      };
+      if (!clear(offsets, 1)) continue;
+      bool ok = true;
+      for (std::size_t k = 0; k < also.size() && ok; ++k)
+        ok = clear(also[k], static_cast<double>(k + 2));
+      if (ok) return t;
+    }
+    return std::nullopt;
+  }
+
+  // Steps (lean, rise) up a column: straight up, and, for a single copy, the shortest of those
+  // where a copy comes to rest against it from either side at a number of heights below
+  // `reach` (the directions in which arcs and crescents nest). Each leaves the column's copies
+  // clear of one another.
+  std::vector<Point> stacks(const Motif& m, double reach) const {
+    std::vector<Point> out;
+    std::vector<std::vector<Point>> multiples;
+    for (int q = 2; q <= 4; ++q)
+      multiples.push_back({{0, 0}});
+    if (const std::optional<double> rise = least_clear(m, {{0, 0}}, 1, multiples, reach + gap_))
+      out.push_back({0, *rise});
+    if (m.size() != 1) return out;
+    std::vector<Point> leaning;
+    std::vector<Span> spans;
+    for (int k = 1; k < LEAN_HEIGHTS; ++k) {
+      const double y = reach * k / LEAN_HEIGHTS;
+      const MotifPart& a = m.front();
+      blocked_spans(shape(a), a.at, shape(a), {a.at.x, a.at.y + y}, 0, gap_, spans);
+      if (spans.empty()) continue;
+      for (const double x : {spans.back().hi - a.at.x, spans.front().lo - a.at.x}) {
+        const Point u{x, y};
+        if (!hits_itself(m, u) && !hits_itself(m, {2 * x, 2 * y}) &&
+            !hits_itself(m, {3 * x, 3 * y}))
+          leaning.push_back(u);
+      }
+    }
+    std::sort(leaning.begin(), leaning.end(),
+              [](Point a, Point b) { return std::hypot(a.x, a.y) < std::hypot(b.x, b.y); });
+    if (leaning.size() > LEANS_KEPT) leaning.resize(LEANS_KEPT);
+    out.insert(out.end(), leaning.begin(), leaning.end());
+    return out;
+  }
+
+  // Where b, at `cross` across the axis, comes to rest when it slides along the axis from far
+  // beyond a (fixed at the origin); none when it passes a untouched.
+  std::optional<double> rest(const MotifPart& a, const MotifPart& b, int axis, double cross) const {
+    const Point at = axis == 0 ? Point{0, cross} : Point{cross, 0};
+    std::vector<Span> spans;
+    blocked_spans(shape(a), a.at, shape(b), at, axis, gap_, spans);
+    if (spans.empty()) return std::nullopt;
+    return spans.back().hi;
+  }
+
+  double area(const Motif& m) const { return type_.area * static_cast<double>(m.size()); }
+  const ItemType& type() const { return type_; }
+
+ private:
+  const ItemType& type_;
+  double gap_;
+};
+
+// Two copies at tight relative poses: for every pair of orientations, the second slides up to
+// the first from the right, and from above, at a number of heights; the pairs whose box they
+// fill best are kept.
+std::vector<Motif> tight_pairs(const MotifGeometry& g) {
+  struct Found {
+    Motif motif;
+    double fill;
+  };
+  std::vector<Found> found;
+  const int orients = static_cast<int>(g.type().shapes.size());
+  for (int o1 = 0; o1 < orients; ++o1)
+    for (int o2 = 0; o2 < orients; ++o2)
+      for (int axis = 0; axis < 2; ++axis) {
+        const MotifPart a{o1, {0, 0}};
+        const Box ba = g.shape(a).box, bb = g.type().shapes[static_cast<std::size_t>(o2)].box;
+        const double lo = axis == 0 ? ba.y0 - bb.y1 : ba.x0 - bb.x1;
+        const double hi = axis == 0 ? ba.y1 - bb.y0 : ba.x1 - bb.x0;
+        for (int k = 1; k < PAIR_APPROACHES; ++k) {
+          const double cross = lo + (hi - lo) * k / PAIR_APPROACHES;
+          const std::optional<double> t = g.rest(a, {o2, {0, 0}}, axis, cross);
+          if (!t) continue;
+          const Point at = axis == 0 ? Point{*t, cross} : Point{cross, *t};
+          Motif m{a, {o2, at}};
+          const Box b = g.box(m);
+          const double fill = g.area(m) / ((b.x1 - b.x0) * (b.y1 - b.y0));
+          found.push_back({std::move(m), fill});
+        }
+      }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& x, const Found& y) { return x.fill > y.fill; });
+  std::vector<Motif> out;
+  for (const Found& f : found) {
+    if (out.size() == PAIRS_KEPT) break;
+    // Pairs of nearly the same fill are mostly the same pair found at neighbouring heights.
+    const bool seen = std::any_of(out.begin(), out.end(), [&](const Motif& m) {
+      const Box a = g.box(m), b = g.box(f.motif);
+      return std::abs((a.x1 - a.x0) - (b.x1 - b.x0)) < 1e-6 * (a.x1 - a.x0) &&
+             std::abs((a.y1 - a.y0) - (b.y1 - b.y0)) < 1e-6 * (a.y1 - a.y0);
+    });
+    if (!seen) out.push_back(f.motif);
+  }
+  return out;
+}
+
+// How many motifs column j holds: the column's lowest motif sits j * shift (modulo the rise)
+// above the strip's bottom.
+int column_count(const Lattice& l, double motif_height, double strip, int j) {
+  const double phase = std::fmod(j * l.shift, l.rise);
+  const double room = strip - motif_height - phase;
+  if (room < -EDGE_TOLERANCE / 2) return 0;
+  return static_cast<int>(std::floor(room / l.rise + 1e-9)) + 1;
+}
+
+// The origins of `motifs` motifs of the lattice, column after column from the strip's bottom,
+// relative to the first column's origin; `b` is the motif's box.
+std::vector<Point> lattice_slots(const Lattice& l, const Box& b, double strip, std::size_t motifs) {
+  std::vector<Point> slots;
+  const double h = b.y1 - b.y0;
+  for (int j = 0; slots.size() < motifs; ++j) {
+    const int count = column_count(l, h, strip, j);
+    if (count == 0 && j > 64) break;
+    // The lattice's row of the column's lowest motif.
+    const double low = -std::floor(j * l.shift / l.rise);
+    for (int i = 0; i < count && slots.size() < motifs; ++i)
+      slots.push_back({j * l.step + (low + i) * l.lean, -b.y0 + j * l.shift + (low + i) * l.rise});
+  }
+  return slots;
+}
+
+// How long the block of the slots is along the strip.
+double block_length(const std::vector<Point>& slots, const Box& b) {
+  double x0 = 1e300, x1 = -1e300;
+  for (const Point& s : slots) {
+    x0 = std::min(x0, s.x + b.x0);
+    x1 = std::max(x1, s.x + b.x1);
+  }
+  return x1 - x0;
+}
+
+// The densest block of `copies` copies over the leans and shifts tried: its density counts the
+// copies in whole motifs over the block's length, which holds the lean and the last column.
+std::optional<Lattice> lattice_of(const MotifGeometry& g, const Motif& m, double strip, double gap,
+                                  std::size_t copies) {
+  const Box b = g.box(m);
+  const double h = b.y1 - b.y0, w = b.x1 - b.x0;
+  if (h > strip + EDGE_TOLERANCE / 2) return std::nullopt;
+  std::optional<Lattice> best;
+  for (const Point& stack : g.stacks(m, h + gap)) {
+    const double lean = stack.x, rise = stack.y;
+    for (const double share : SHIFTS) {
+      // Leaning columns are tried with and without half a rise of shift only.
+      if (lean != 0 && share != 0 && share != 0.5) continue;
+      Lattice l{m, rise, lean, 0, share * rise, 0};
+      // The motifs of the next column (and of the one after) that the motif can reach.
+      auto rows = [&](double shift) {
+        std::vector<Point> out;
+        const int i0 = static_cast<int>(std::floor((-h - gap - shift) / l.rise));
+        const int i1 = static_cast<int>(std::ceil((h + gap - shift) / l.rise));
+        for (int i = i0; i <= i1; ++i)
+          out.push_back({i * l.lean, shift + i * l.rise});
+        return out;
+      };
+      const std::optional<double> step =
+          g.least_clear(m, rows(l.shift), 0, {rows(std::fmod(2 * l.shift, l.rise))},
+                        w + 2 * gap + 4 * std::abs(lean));
+      if (!step) continue;
+      l.step = *step;
+      const std::size_t motifs = copies / m.size();
+      const std::vector<Point> slots = lattice_slots(l, b, strip, motifs);
+      if (slots.size() < motifs) continue;
+      l.density = g.area(m) * static_cast<double>(motifs) / (strip * block_length(slots, b));
+      if (!best || l.density > best->density * (1 + 1e-9)) best = std::move(l);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<Lattice> best_lattice(const Problem& p, int type, std::size_t copies,
+                                    const std::function<bool()>& interrupted) {
+  const MotifGeometry g(p, type);
+  std::vector<Motif> motifs;
+  for (int o = 0; o < static_cast<int>(g.type().shapes.size()); ++o)
+    motifs.push_back({{o, {0, 0}}});
+  for (Motif& m : tight_pairs(g))
+    motifs.push_back(std::move(m));
+  std::optional<Lattice> best;
+  for (const Motif& m : motifs) {
+    if (interrupted && interrupted()) return std::nullopt;
+    if (copies < m.size()) continue;
+    std::optional<Lattice> l = lattice_of(g, m, p.height, p.gap, copies);
+    if (l && (!best || l->density > best->density * (1 + 1e-9))) best = std::move(l);
+  }
+  return best;
+}
+
+bool worth_patterns(const Problem& p) {
+  std::vector<int> copies(p.types.size(), 0);
+  for (const Piece& piece : p.pieces)
+    ++copies[static_cast<std::size_t>(piece.type)];
+  double many = 0, all = 0;
+  for (std::size_t t = 0; t < p.types.size(); ++t) {
+    const double area = p.types[t].area * copies[t];
+    all += area;
+    if (copies[t] >= MIN_COPIES) many += area;
+  }
+  return all > 0 && many >= 0.5 * all;
+}
+
+std::optional<Layout> pattern_layout(const Problem& p, int threads,
+                                     std::optional<std::chrono::steady_clock::time_point> deadline,
+                                     std::stop_token stop) {
+  auto interrupted = [&] {
+    return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
+  };
+  // The problem's pieces of each type; pieces of one type are interchangeable.
+  std::vector<std::vector<std::size_t>> of_type(p.types.size());
+  for (std::size_t i = 0; i < p.pieces.size(); ++i)
+    of_type[static_cast<std::size_t>(p.pieces[i].type)].push_back(i);
+  // Types by the area of all their copies, largest first.
+  std::vector<int> order(p.types.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
+    return p.types[ua].area * of_type[ua].size() > p.types[ub].area * of_type[ub].size();
+  });
+
+  // The lattices of the types in many copies, in parallel.
+  std::vector<std::optional<Lattice>> lattices(p.types.size());
+  {
+    TaskPool pool(std::max(1, threads));
+    pool.run(p.types.size(), [&](std::size_t t) {
+      if (of_type[t].size() >= MIN_COPIES && !interrupted())
+        lattices[t] = best_lattice(p, static_cast<int>(t), of_type[t].size(), interrupted);
+    });
+  }
+  Sheet sheet(p);
+  double reach = 0;           // the largest x of the columns so far
+  std::vector<Piece> pieces;  // the order for the fill: the columns' pieces first
+  std::vector<std::optional<Pose>> preset;
+  std::vector<std::size_t> taken(p.types.size(), 0);  // pieces of each type in columns
+  for (const int t : order) {
+    if (interrupted()) return std::nullopt;
+    const auto ut = static_cast<std::size_t>(t);
+    const std::optional<Lattice>& l = lattices[ut];
+    if (!l) continue;
+    const MotifGeometry g(p, t);
+    const Box b = g.box(l->motif);
+    const std::vector<Point> slots =
+        lattice_slots(*l, b, p.height, of_type[ut].size() / l->motif.size());
+    if (slots.empty()) continue;
+    // The columns slide left together until one of their copies meets what is placed.
+    double x = -b.x0;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Point& s : slots) {
+        if (x + s.x + b.x0 > reach + p.gap) continue;
+        for (const MotifPart& part : l->motif) {
+          const Point at = plus(plus(s, part.at), {x, 0});
+          const double free = sheet.leftmost(g.shape(part), at.y, at.x);
+          if (free > at.x) {
+            x += free - at.x;
+            moved = true;
+          }
+        }
+        if (moved) break;
+      }
+    }
+    for (const Point& s : slots)
+      for (const MotifPart& part : l->motif) {
+        const Pose pose{part.orient, plus(plus(s, part.at), {x, 0})};
+        sheet.add(g.shape(part), pose.at);
+        reach = std::max(reach, g.shape(part).box.x1 + pose.at.x);
+        pieces.push_back({t});
+        preset.push_back(pose);
+        ++taken[ut];
+      }
+  }
+  if (pieces.empty()) return std::nullopt;
+  // The rest by the bottom-left fill, largest first as always.
+  for (const Piece& piece : p.pieces) {
+    const auto ut = static_cast<std::size_t>(piece.type);
+    if (taken[ut] > 0) {
+      --taken[ut];
+      continue;
+    }
+    pieces.push_back(piece);
+    preset.push_back(std::nullopt);
+  }
+  FillBudget budget;
+  budget.deadline = deadline;
+  budget.stop = stop;
+  budget.order = &pieces;
+  budget.preset = &preset;
+  budget.threads = threads;
+  const Layout got = bottom_left_fill(p, budget);
+  if (interrupted()) return std::nullopt;
+  // Back to the problem's pieces, type by type.
+  Layout out(p.pieces.size());
+  std::vector<std::size_t> next(p.types.size(), 0);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const auto ut = static_cast<std::size_t>(pieces[k].type);
+    out[of_type[ut][next[ut]++]] = got[k];
+  }
+  return out;
+}
+
+}  // namespace optimizer::detail

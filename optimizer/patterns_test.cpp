@@ -1,0 +1,93 @@
+#include "optimizer/patterns.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "optimizer/layout_check.hpp"
+
+namespace optimizer::detail {
+namespace {
+
+const std::vector<double> QUARTERS{0, 90, 180, 270};
+
+std::vector<Point> arc_segment(double r_out, double r_in, double sweep, int steps) {
+  std::vector<Point> out;
+  for (int k = 0; k <= steps; ++k)
+    out.push_back({r_out * std::cos(sweep * k / steps), r_out * std::sin(sweep * k / steps)});
+  for (int k = steps; k >= 0; --k)
+    out.push_back({r_in * std::cos(sweep * k / steps), r_in * std::sin(sweep * k / steps)});
+  return out;
+}
+
+Problem problem_of(const StripPackingInstance& inst, const StripPackingConfig& cfg) {
+  TaskPool pool(1);
+  return make_problem(inst, cfg, pool);
+}
+
+TEST(Patterns, FirstLayoutOfManyCopiesRepeatsAPattern) {
+  // With no time to search, the shorter of the bottom-left fill and the pattern comes back. The
+  // fill leaves these near 73 % (triangles) and 55 % (arcs); pairs of triangles make squares
+  // and arcs nest in leaning columns.
+  struct Case {
+    const char* name;
+    std::vector<Point> ring;
+    double height;
+    double least;
+  };
+  const Case cases[] = {
+      {"right triangles", {{0, 0}, {20, 0}, {0, 20}}, 60, 0.9},
+      {"arc segments", arc_segment(40, 30, 1.2, 20), 120, 0.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StripPackingInstance inst{"copies", c.height, {{"x", c.ring, 40, QUARTERS}}};
+    const StripPackingConfig cfg{.total_computation_time = 0};
+    const StripPackingSolution sol = inst.solve(cfg);
+    EXPECT_TRUE(check::check_layout(inst, cfg, sol).ok());
+    EXPECT_EQ(sol.placed_items.size(), 40u);
+    EXPECT_GT(sol.density, c.least);
+  }
+}
+
+TEST(Patterns, LayoutsKeepEveryGuarantee) {
+  // Types in many and in few copies, odd counts that leave a piece over from pairs, with and
+  // without a separation: the columns, the pieces left over and the fill around them must pass
+  // the independent check.
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> size(6, 20), unit(0, 1);
+  for (const std::optional<double> gap : {std::optional<double>{}, std::optional<double>{1.5}}) {
+    StripPackingInstance inst{"mixed", 90, {}};
+    for (int t = 0; t < 5; ++t) {
+      const double w = size(rng), h = size(rng), cut = 0.3 + 0.4 * unit(rng);
+      std::vector<Point> ring =
+          t % 2 == 0 ? std::vector<Point>{{0, 0},       {w, 0}, {w, h * cut}, {w * cut, h * cut},
+                                          {w * cut, h}, {0, h}}
+                     : arc_segment(w, w * cut, 0.5 + unit(rng), 12);
+      inst.items.push_back({std::to_string(t), ring, t < 3 ? 9 + 4 * t : 2, QUARTERS});
+    }
+    const StripPackingConfig cfg{.min_items_separation = gap};
+    const Problem p = problem_of(inst, cfg);
+    ASSERT_TRUE(worth_patterns(p));
+    const std::optional<Layout> layout = pattern_layout(p, 2, std::nullopt, {});
+    ASSERT_TRUE(layout.has_value());
+    const StripPackingSolution sol = to_solution(inst, p, *layout);
+    const check::Report rep = check::check_layout(inst, cfg, sol);
+    EXPECT_TRUE(rep.ok()) << rep.summary();
+    EXPECT_EQ(sol.placed_items.size(), p.pieces.size());
+  }
+}
+
+TEST(Patterns, OnlyJobsOfManyCopiesTryThem) {
+  const std::vector<Point> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const StripPackingInstance few{
+      "few", 50, {{"a", square, 3, QUARTERS}, {"b", square, 2, QUARTERS}}};
+  const StripPackingInstance many{
+      "many", 50, {{"a", square, 30, QUARTERS}, {"b", square, 2, QUARTERS}}};
+  EXPECT_FALSE(worth_patterns(problem_of(few, {})));
+  EXPECT_TRUE(worth_patterns(problem_of(many, {})));
+}
+
+}  // namespace
+}  // namespace optimizer::detail
