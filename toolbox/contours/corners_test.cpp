@@ -109,6 +109,16 @@ TEST(CornerRing, ShallowCornersAndShortRingsStay) {
   EXPECT_TRUE(_corner_ring({}, "round", 5, 5, 10, 1).empty());
 }
 
+TEST(CornerRing, ArcSegmentsCountTheComputedSweep) {
+  // The bite at (0, 0) sweeps from +x to 97.5 degrees; as computed, the sweep lies a hair below
+  // 97.5 (13 x 7.5), so it takes 12 segments, 13 points. The other corners turn left and, with
+  // convex_sign -1, are left alone.
+  const Coord tip{-1.305261922200516, 9.914448613738104};  // 10 x (cos, sin) of 97.5 degrees
+  geo::Coords ring{{10, 0}, {0, 0}, tip, {-20, 12}, {-20, -20}, {20, -20}, {20, 0}, {10, 0}};
+  geo::Coords out = _corner_ring(ring, "scoop", 2, 2, 10, -1);
+  EXPECT_EQ(out.size(), 6u + 13 + 1);
+}
+
 TEST(CornerRing, RepeatedPointsLoseBothCopies) {
   geo::Coords doubled{{0, 0}, {50, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
   EXPECT_EQ(_corner_ring(doubled, "round", 5, 5, 10, 1),
