@@ -1,5 +1,7 @@
 // Taking the layout out of the program: one DXF cutting file per sheet, and the PDF report.
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -20,8 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A tab entry read as a decimal number (a comma taken for the point). The written forms of
-// infinity and not-a-number read too: they are numbers the range check refuses, so that tabs
-// asked for are never dropped silently.
+// infinity and not-a-number read too, and so does a number too large for a double ("1e400"),
+// as an infinity: they are numbers the range check refuses, so that tabs asked for are never
+// dropped silently.
 std::optional<double> read_tab_number(std::string text) {
   std::replace(text.begin(), text.end(), ',', '.');
   if (std::optional<double> v = common::try_parse_float(text)) return v;
@@ -33,6 +36,13 @@ std::optional<double> read_tab_number(std::string text) {
   }
   if (word == "inf" || word == "infinity") return sign * INFINITY;
   if (word == "nan") return NAN;
+  if (!word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '.')) {
+    double ignored = 0;
+    const char* end = word.data() + word.size();
+    auto [stop, ec] = std::from_chars(word.data(), end, ignored);
+    // Too small a number already read as zero above, so out of range here means too large.
+    if (ec == std::errc::result_out_of_range && stop == end) return sign * INFINITY;
+  }
   return std::nullopt;
 }
 

@@ -164,6 +164,7 @@ TEST_F(SaveTest, TabNumbersAreCheckedAfterTheFileWasChosen) {
        {Case{"0,5", "250", "(0.5, 250.0)"}, Case{" 2 ", "1e3", "(2.0, 1000.0)"},
         Case{"1", "1", RANGE}, Case{"0", "250", RANGE}, Case{"-1", "250", RANGE},
         Case{"300", "250", RANGE}, Case{"1", "inf", RANGE}, Case{"1", "-Infinity", RANGE},
+        Case{"1", "1e400", RANGE}, Case{"-1e400", "250", RANGE},
         Case{"nan", "250", RANGE}, Case{"abc", "250", "Check the tab numbers."},
         Case{"1", "", "Check the tab numbers."}, Case{"1.0.0", "250", "Check the tab numbers."}}) {
     SCOPED_TRACE(std::string(c.length) + " / " + c.spacing);
