@@ -50,12 +50,6 @@ std::string python_bool(bool b) {
   return b ? "True" : "False";
 }
 
-std::string joined(const std::vector<std::string>& items, const std::string& separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    out += (i ? separator : "") + items[i];
-  return out;
-}
 
 }  // namespace
 
@@ -126,9 +120,9 @@ void App::save_dxf() {
       tabs ? "(" + common::repr_float(tabs->length) + ", " + common::repr_float(tabs->spacing) + ")"
            : "None";
   twk_service::LOG.info("saved DXF: %s (tabs %s, cut order %s, arcs %s)",
-                        joined(paths, ", ").c_str(), tab_text.c_str(),
+                        common::join(paths, ", ").c_str(), tab_text.c_str(),
                         python_bool(v_order.get()).c_str(), python_bool(v_arcs.get()).c_str());
-  v_status.set("Saved: " + joined(names, ", ") + "  \u2192  " + tk::from_native(folder.string()));
+  v_status.set("Saved: " + common::join(names, ", ") + "  \u2192  " + tk::from_native(folder.string()));
 }
 
 void App::save_pdf() {

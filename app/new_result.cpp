@@ -2,21 +2,11 @@
 // and unplaced pieces in the notes box, the output buttons, and its drawing.
 #include "app/app.hpp"
 #include "common/numbers.hpp"
+#include "common/text.hpp"
 #include "export/summary.hpp"
 #include "service/log.hpp"
 
 namespace twk_app {
-
-namespace {
-
-std::string joined(const std::vector<std::string>& items, const std::string& sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    out += (i ? sep : "") + items[i];
-  return out;
-}
-
-}  // namespace
 
 void App::_after_nest() {
   const twk_export::Summary summary = twk_export::summary(*result, parts);
@@ -26,9 +16,9 @@ void App::_after_nest() {
   std::vector<std::string> counts;
   for (const auto& [i, n] : result->unplaced)
     counts.push_back(common::strprintf("%d: %d", i, n));
-  std::string unplaced = counts.empty() ? "none" : "{" + joined(counts, ", ") + "}";
-  std::string notes_text = result->notes.empty() ? "none" : joined(result->notes, "; ");
-  twk_service::LOG.info("result: %s; unplaced %s; notes: %s", joined(pairs, ", ").c_str(),
+  std::string unplaced = counts.empty() ? "none" : "{" + common::join(counts, ", ") + "}";
+  std::string notes_text = result->notes.empty() ? "none" : common::join(result->notes, "; ");
+  twk_service::LOG.info("result: %s; unplaced %s; notes: %s", common::join(pairs, ", ").c_str(),
                         unplaced.c_str(), notes_text.c_str());
   _summary();
 

@@ -226,6 +226,15 @@ std::vector<std::string> split_whitespace(std::string_view text) {
   return pieces;
 }
 
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
 bool is_unicode_space(char32_t code) {
   if (code <= 0x20) return code == 0x20 || (code >= 0x09 && code <= 0x0D) || code >= 0x1C;
   switch (code) {

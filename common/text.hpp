@@ -51,6 +51,9 @@ std::string_view strip(std::string_view text);
 // Splits on runs of white space, dropping empty pieces.
 std::vector<std::string> split_whitespace(std::string_view text);
 
+// The items with `separator` between each two.
+std::string join(const std::vector<std::string>& items, std::string_view separator);
+
 // Whether a code point is Unicode white space: \t \n \v \f \r, the separators U+001C..U+001F,
 // the space, U+0085, the no-break space U+00A0, U+1680, U+2000..U+200A, the line and paragraph
 // separators U+2028 and U+2029, U+202F, U+205F and U+3000.

@@ -110,6 +110,9 @@ TEST(text, strips_splits_and_compares_ignoring_ascii_case) {
   EXPECT_EQ("", strip(" \n "));
   EXPECT_EQ((std::vector<std::string>{"10", "20.5", "x"}), split_whitespace("  10\t20.5\n x "));
   EXPECT_TRUE(split_whitespace(" \t ").empty());
+  EXPECT_EQ(join({"a.dxf", "b.dxf", "c.dxf"}, ", "), "a.dxf, b.dxf, c.dxf");
+  EXPECT_EQ(join({"one"}, ", "), "one");
+  EXPECT_EQ(join({}, ", "), "");
   EXPECT_TRUE(starts_with_ci("DRAWING.DXF", "drawing"));
   EXPECT_TRUE(ends_with_ci("drawing.DxF", ".dxf"));
   EXPECT_FALSE(ends_with_ci("dxf", ".dxf"));
