@@ -13,6 +13,14 @@ target_compile_options(twk_options INTERFACE -Wall -Wextra -Wpedantic
 if(TWK_WERROR)
   target_compile_options(twk_options INTERFACE -Werror)
 endif()
+if(TWK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TWK_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  # Coverage for the fuzzer in every library; the fuzz programs link the fuzzer itself.
+  target_compile_options(twk_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(twk_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(TWK_SANITIZE)
   target_compile_options(twk_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -57,7 +57,15 @@ class Bytes {
   std::size_t pos_ = 0;
 };
 
-enum class Binary { Text, Double, Int16, Int32, Int64, Bool, Chunk };
+template <class T>
+void append_number(std::string& out, T value) {
+  std::array<char, 40> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  (void)ec;
+  out.append(buf.data(), end);
+}
+
+}  // namespace
 
 Binary binary_kind(int code) {
   auto in = [code](int lo, int hi) { return code >= lo && code <= hi; };
@@ -71,16 +79,6 @@ Binary binary_kind(int code) {
   if (in(310, 319) || code == 1004) return Binary::Chunk;
   return Binary::Text;
 }
-
-template <class T>
-void append_number(std::string& out, T value) {
-  std::array<char, 40> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  (void)ec;
-  out.append(buf.data(), end);
-}
-
-}  // namespace
 
 bool is_binary(std::string_view data) {
   // The sentinel is a product line naming the format, then CR LF, SUB and NUL.

@@ -53,6 +53,11 @@ struct TagStream {
 // is listed as a defect. The text must outlive the tags.
 TagStream tokenize(std::string_view text);
 
+// How a binary DXF file stores the value of a group code: a little-endian double or integer of
+// the given width, a byte, a chunk of bytes after its length byte, or NUL-terminated text.
+enum class Binary { Text, Double, Int16, Int32, Int64, Bool, Chunk };
+Binary binary_kind(int code);
+
 // True when `data` starts with the sentinel of a binary DXF file.
 bool is_binary(std::string_view data);
 

@@ -1,0 +1,23 @@
+// The SVG path data and transform parsers. Path data never throws for bad data; the transform
+// parser throws std::invalid_argument only.
+
+#include <cmath>
+#include <stdexcept>
+
+#include "fuzz/fuzz_support.hpp"
+#include "import/svg_geom.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = fuzz::text(data, size);
+  for (double sc : {1.0, 0.26458}) {
+    (void)kd_geom::_path_contours(text, sc);
+    (void)kd_geom::_path_contours(text, sc, kd_geom::with_closed);
+  }
+  try {
+    const kd_geom::SvgMatrix m = kd_geom::_parse_transform(text);
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+      if (std::isnan(v)) fuzz::fail("a transform entry that is not a number");
+  } catch (const std::invalid_argument&) {
+  }
+  return 0;
+}
