@@ -381,7 +381,8 @@ void Stock::save() {
     bad += ".bad";
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
-      fs::copy_file(path, bad, fs::copy_options::overwrite_existing);
+      // Through our own reader and writer, which go on when a signal interrupts them.
+      common::atomic_write(bad, common::read_file(path));
       if (warn)
         warn(common::strprintf("stock file %s could not be read; kept it as %s",
                                path.string().c_str(), bad.string().c_str()));
