@@ -207,7 +207,7 @@ void App::_mid_pane(const tk::Widget& mid) {
   ui.bind(cv, "<MouseWheel>", [this](const tk::Event& e) { _wheel(e); });
   // X11 reports a wheel turn as a press of button 4 (away from the user) or 5, without delta.
   for (auto [button, delta] : {std::pair{"<Button-4>", 120}, std::pair{"<Button-5>", -120}})
-    ui.bind(cv, button, [this, delta](tk::Event e) {
+    ui.bind(cv, button, [this, delta = delta](tk::Event e) {
       e.delta = delta;
       _wheel(e);
     });

@@ -30,8 +30,6 @@ constexpr double FILL_SHARE = 0.15;
 // The rings of the items are simplified by this share of the time limit; one that is not is
 // packed as its bounding box.
 constexpr double PREPARE_SHARE = 0.4;
-// Timed runs give up a pattern layout that is not done by this share of the time limit.
-constexpr double PATTERN_SHARE = 0.3;
 constexpr double FILL_LATEST = 0.5;
 constexpr auto FILL_RESERVE = std::chrono::milliseconds(100);
 // The search hands back its result this long before the limit; it is not started with less.
