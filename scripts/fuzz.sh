@@ -19,7 +19,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTWK_SANITIZE=ON -DTWK_WERROR=ON -DTWK_BUILD_TESTS=OFF -DTWK_FUZZ=ON >/dev/null
+  -DTWK_SANITIZE=ON -DTWK_BUILD_TESTS=OFF -DTWK_FUZZ=ON >/dev/null
 cmake --build "$build" -j "${TWK_JOBS:-$(nproc)}" --target twk_fuzz_binary_seeds \
   "${targets[@]/#/fuzz_}" >/dev/null
 
