@@ -34,9 +34,9 @@ function(twk_library name)
   target_link_libraries(${name} PUBLIC twk_options ${ARG_DEPS})
 endfunction()
 
-# A test binary of one folder. Tests that need a display carry the label "gui" and
-# run under a private X server started by xvfb-run, with a screen of SCREEN (1024x768x24 unless
-# given).
+# A test binary of one folder. Tests that need a display carry the label "gui" and run under
+# a private X server of their own (scripts/with-xvfb.sh), with a screen of SCREEN (1024x768x24
+# unless given).
 function(twk_test name)
   if(NOT TWK_BUILD_TESTS)
     return()
@@ -49,7 +49,7 @@ function(twk_test name)
   target_link_libraries(${name} PRIVATE twk_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_GUI)
     add_test(NAME ${name}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN} -nolisten tcp" $<TARGET_FILE:${name}>)
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_SCREEN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -13,10 +13,10 @@ bash "$root/scripts/release.sh" tarnwick_shot tarnwick_view_shot
 appdata=$(mktemp -d)
 trap 'rm -rf "$appdata"' EXIT
 mkdir -p "$root/docs"
-APPDATA="$appdata" xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" \
+APPDATA="$appdata" bash "$root/scripts/with-xvfb.sh" 1366x768x24 \
   "$build/app/tarnwick_shot" "$root/docs/window.png" \
   "$root/examples/plates.dxf" "$root/examples/brackets.svg"
-APPDATA="$appdata" xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" \
+APPDATA="$appdata" bash "$root/scripts/with-xvfb.sh" 1366x768x24 \
   "$build/app/tarnwick_view_shot" "$root/docs/sheet.png" "$build/overview.png" 10 \
   "$root/examples/plates.dxf" "$root/examples/brackets.svg"
 echo "The window's pictures were written to $root/docs/window.png and $root/docs/sheet.png"
