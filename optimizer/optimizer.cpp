@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -30,6 +31,11 @@ constexpr double FILL_SHARE = 0.15;
 // The rings of the items are simplified by this share of the time limit; one that is not is
 // packed as its bounding box.
 constexpr double PREPARE_SHARE = 0.4;
+// Timed runs give up a pattern layout that is not done by this share of the time limit.
+constexpr double PATTERN_SHARE = 0.3;
+// Further first layouts by other orders of the pieces, when each takes under a twentieth of the
+// limit.
+constexpr int ORDERS = 2;
 constexpr double FILL_LATEST = 0.5;
 constexpr auto FILL_RESERVE = std::chrono::milliseconds(100);
 // The search hands back its result this long before the limit; it is not started with less.
@@ -78,9 +84,9 @@ const Layout& shortest(const Problem& p, const std::vector<Layout>& layouts) {
   return layouts[best];
 }
 
-// Runs the improvement phase in several threads with different seeds, from the first layouts
-// (one or two), and keeps the shortest feasible layout; ties go to the lowest thread number, so
-// a run bounded by iterations repeats.
+// Runs the improvement phase in several threads with different seeds, from the first layouts,
+// and keeps the shortest feasible layout; ties go to the lowest thread number, so a run bounded
+// by iterations repeats.
 Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripPackingConfig& cfg,
                std::chrono::steady_clock::time_point start, std::stop_token stop) {
   int workers = worker_count(cfg);
@@ -92,7 +98,13 @@ Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripP
   std::stop_source inner;
   std::stop_callback forward(stop, [&inner] { inner.request_stop(); });
   std::vector<Layout> found(static_cast<std::size_t>(workers));
-  const Layout& first = shortest(p, firsts);
+  std::vector<const Layout*> by_width;
+  for (const Layout& l : firsts)
+    by_width.push_back(&l);
+  std::stable_sort(by_width.begin(), by_width.end(), [&p](const Layout* a, const Layout* b) {
+    return layout_width(p, *a) < layout_width(p, *b);
+  });
+  const Layout& first = *by_width[0];
   SharedBest shared{{}, first, layout_width(p, first)};
   {
     std::vector<std::jthread> threads;
@@ -102,9 +114,11 @@ Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripP
                                   cfg.max_iterations ? nullptr : &shared};
         const std::uint64_t seed =
             mix(static_cast<std::uint64_t>(cfg.seed) * 1000003ULL + static_cast<std::uint64_t>(k));
-        // Most threads start from the shortest first layout; every fourth from another one.
-        const Layout& from =
-            k % 4 == 3 && firsts.size() > 1 ? firsts[&first == &firsts[0] ? 1 : 0] : first;
+        // Half the threads start from the shortest first layout, the others from the next.
+        const std::size_t others = by_width.size() - 1;
+        const std::size_t rank =
+            k % 2 == 0 || others == 0 ? 0 : 1 + static_cast<std::size_t>(k / 2) % others;
+        const Layout& from = *by_width[rank];
         // A thread that fails (out of memory, say) leaves no layout; the others still count.
         try {
           found[static_cast<std::size_t>(k)] = shorten(p, from, seed, budget);
@@ -127,6 +141,30 @@ Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripP
   return first;
 }
 
+// The first layout again, with the pieces in the order given (indices into the problem's
+// pieces) at `heights` heights per piece. Empty when the deadline came first.
+Layout fill_in_order(const Problem& p, const std::vector<std::size_t>& order, int heights,
+                     int threads, std::chrono::steady_clock::time_point deadline,
+                     std::stop_token stop) {
+  std::vector<Piece> pieces(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    pieces[k] = p.pieces[order[k]];
+  FillStats stats;
+  FillBudget budget;
+  budget.deadline = deadline;
+  budget.stop = std::move(stop);
+  budget.heights = heights;
+  budget.threads = threads;
+  budget.stats = &stats;
+  budget.order = &pieces;
+  const Layout got = bottom_left_fill(p, budget);
+  if (!stats.complete) return {};
+  Layout out(got.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    out[order[k]] = got[k];
+  return out;
+}
+
 // The first layout again at `heights` heights per piece, with the pieces' order shaken when a
 // seed is given (each neighbouring pair swapped with probability 1/3): layouts of the same
 // effort vary by about half a percent with the order. Empty when the deadline came first.
@@ -139,22 +177,29 @@ Layout shaken_fill(const Problem& p, std::optional<std::uint64_t> seed, int heig
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
       if (rng() % 3 == 0) std::swap(order[i], order[i + 1]);
   }
-  std::vector<Piece> shaken(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k)
-    shaken[k] = p.pieces[order[k]];
-  FillStats stats;
-  FillBudget budget;
-  budget.deadline = deadline;
-  budget.stop = std::move(stop);
-  budget.heights = heights;
-  budget.threads = threads;
-  budget.stats = &stats;
-  budget.order = &shaken;
-  const Layout got = bottom_left_fill(p, budget);
-  if (!stats.complete) return {};
-  Layout out(got.size());
-  for (std::size_t k = 0; k < order.size(); ++k)
-    out[order[k]] = got[k];
+  return fill_in_order(p, order, heights, threads, deadline, std::move(stop));
+}
+
+// First layouts with the pieces by other measures of size than their area, longest side first
+// and largest hull first, as further starts for the search.
+std::vector<Layout> other_orders(const Problem& p, int heights, int threads,
+                                 std::chrono::steady_clock::time_point deadline,
+                                 std::stop_token stop) {
+  auto side = [&p](std::size_t i) {
+    const Box& b = p.types[p.pieces[i].type].shapes[0].box;
+    return std::max(b.x1 - b.x0, b.y1 - b.y0);
+  };
+  auto hull = [&p](std::size_t i) { return p.types[p.pieces[i].type].hull_area; };
+  std::vector<Layout> out;
+  for (const auto& key :
+       {std::function<double(std::size_t)>(side), std::function<double(std::size_t)>(hull)}) {
+    std::vector<std::size_t> order(p.pieces.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&key](std::size_t a, std::size_t b) { return key(a) > key(b); });
+    Layout l = fill_in_order(p, order, heights, threads, deadline, stop);
+    if (!l.empty() && layout_fits(p, l)) out.push_back(std::move(l));
+  }
   return out;
 }
 
@@ -286,9 +331,19 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   // Jobs of a few types in many copies also start from columns of a repeated pattern.
   std::vector<detail::Layout> firsts{std::move(layout)};
   if (detail::worth_patterns(p)) {
-    std::optional<detail::Layout> patterned =
-        detail::pattern_layout(p, fill.threads, fill.deadline, stop);
-    if (patterned && detail::layout_fits(p, *patterned)) firsts.push_back(std::move(*patterned));
+    std::optional<Clock::time_point> by;
+    if (timed)
+      by = start + std::chrono::duration_cast<Clock::duration>(limit * detail::PATTERN_SHARE);
+    for (detail::Layout& l : detail::pattern_layouts(p, fill.threads, by, stop))
+      if (detail::layout_fits(p, l)) firsts.push_back(std::move(l));
+  }
+  // Small timed runs with time to spare start from other orders of the pieces too.
+  if (timed && p.pieces.size() < detail::LARGE_PIECES && stats.complete &&
+      std::chrono::duration<double>(stats.seconds * 20 * detail::ORDERS) <
+          std::chrono::duration<double>(limit)) {
+    for (detail::Layout& l :
+         detail::other_orders(p, stats.heights, fill.threads, *fill.deadline, stop))
+      firsts.push_back(std::move(l));
   }
   layout = detail::shortest(p, firsts);
   const bool search =

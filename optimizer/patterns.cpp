@@ -19,6 +19,9 @@ using Motif = std::vector<MotifPart>;
 constexpr int MIN_COPIES = 6;
 // Heights (or widths) at which the second copy of a pair comes up against the first.
 constexpr int PAIR_APPROACHES = 24;
+// Blocks of at least this density make the second pattern layout; the others are left to the
+// fill there.
+constexpr double DENSE_BLOCK = 0.7;
 // The most compact pairs of a type that are tried as motifs.
 constexpr std::size_t PAIRS_KEPT = 6;
 // Shifts of a column against the one before, as shares of the rise.
@@ -306,16 +309,16 @@ bool worth_patterns(const Problem& p) {
   return all > 0 && many >= 0.5 * all;
 }
 
-std::optional<Layout> pattern_layout(const Problem& p, int threads,
-                                     std::optional<std::chrono::steady_clock::time_point> deadline,
-                                     std::stop_token stop) {
+namespace {
+
+// The pattern layout from the lattices given (none for a type left to the fill).
+std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice*>& lattices,
+                               const std::vector<std::vector<std::size_t>>& of_type, int threads,
+                               std::optional<std::chrono::steady_clock::time_point> deadline,
+                               const std::stop_token& stop) {
   auto interrupted = [&] {
     return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
   };
-  // The problem's pieces of each type; pieces of one type are interchangeable.
-  std::vector<std::vector<std::size_t>> of_type(p.types.size());
-  for (std::size_t i = 0; i < p.pieces.size(); ++i)
-    of_type[static_cast<std::size_t>(p.pieces[i].type)].push_back(i);
   // Types by the area of all their copies, largest first.
   std::vector<int> order(p.types.size());
   std::iota(order.begin(), order.end(), 0);
@@ -323,16 +326,6 @@ std::optional<Layout> pattern_layout(const Problem& p, int threads,
     const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
     return p.types[ua].area * of_type[ua].size() > p.types[ub].area * of_type[ub].size();
   });
-
-  // The lattices of the types in many copies, in parallel.
-  std::vector<std::optional<Lattice>> lattices(p.types.size());
-  {
-    TaskPool pool(std::max(1, threads));
-    pool.run(p.types.size(), [&](std::size_t t) {
-      if (of_type[t].size() >= MIN_COPIES && !interrupted())
-        lattices[t] = best_lattice(p, static_cast<int>(t), of_type[t].size(), interrupted);
-    });
-  }
   Sheet sheet(p);
   double reach = 0;           // the largest x of the columns so far
   std::vector<Piece> pieces;  // the order for the fill: the columns' pieces first
@@ -341,7 +334,7 @@ std::optional<Layout> pattern_layout(const Problem& p, int threads,
   for (const int t : order) {
     if (interrupted()) return std::nullopt;
     const auto ut = static_cast<std::size_t>(t);
-    const std::optional<Lattice>& l = lattices[ut];
+    const Lattice* l = lattices[ut];
     if (!l) continue;
     const MotifGeometry g(p, t);
     const Box b = g.box(l->motif);
@@ -400,6 +393,43 @@ std::optional<Layout> pattern_layout(const Problem& p, int threads,
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const auto ut = static_cast<std::size_t>(pieces[k].type);
     out[of_type[ut][next[ut]++]] = got[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Layout> pattern_layouts(const Problem& p, int threads,
+                                    std::optional<std::chrono::steady_clock::time_point> deadline,
+                                    std::stop_token stop) {
+  auto interrupted = [&] {
+    return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
+  };
+  // The problem's pieces of each type; pieces of one type are interchangeable.
+  std::vector<std::vector<std::size_t>> of_type(p.types.size());
+  for (std::size_t i = 0; i < p.pieces.size(); ++i)
+    of_type[static_cast<std::size_t>(p.pieces[i].type)].push_back(i);
+  // The lattices of the types in many copies, in parallel.
+  std::vector<std::optional<Lattice>> lattices(p.types.size());
+  {
+    TaskPool pool(std::max(1, threads));
+    pool.run(p.types.size(), [&](std::size_t t) {
+      if (of_type[t].size() >= MIN_COPIES && !interrupted())
+        lattices[t] = best_lattice(p, static_cast<int>(t), of_type[t].size(), interrupted);
+    });
+  }
+  // Every lattice found, and the dense ones alone: a loose block may do worse than the fill.
+  std::vector<const Lattice*> all(p.types.size(), nullptr), dense(p.types.size(), nullptr);
+  for (std::size_t t = 0; t < p.types.size(); ++t)
+    if (lattices[t]) {
+      all[t] = &*lattices[t];
+      if (lattices[t]->density >= DENSE_BLOCK) dense[t] = all[t];
+    }
+  std::vector<Layout> out;
+  for (const std::vector<const Lattice*>* use : {&all, &dense}) {
+    if (use == &dense && dense == all) break;
+    if (std::optional<Layout> l = assemble(p, *use, of_type, threads, deadline, stop))
+      out.push_back(std::move(*l));
   }
   return out;
 }

@@ -40,10 +40,11 @@ std::optional<Lattice> best_lattice(const Problem& p, int type, std::size_t copi
 // the item area.
 bool worth_patterns(const Problem& p);
 
-// The pattern layout of the whole problem, or none when the deadline or a stop comes first.
-// The lattices of the types are sought in `threads` threads.
-std::optional<Layout> pattern_layout(const Problem& p, int threads,
-                                     std::optional<std::chrono::steady_clock::time_point> deadline,
-                                     std::stop_token stop);
+// Pattern layouts of the whole problem: one with every type's densest block, and, when some
+// blocks are loose, one with the dense blocks alone; none when the deadline or a stop comes
+// first. The lattices of the types are sought in `threads` threads.
+std::vector<Layout> pattern_layouts(const Problem& p, int threads,
+                                    std::optional<std::chrono::steady_clock::time_point> deadline,
+                                    std::stop_token stop);
 
 }  // namespace optimizer::detail

@@ -70,12 +70,14 @@ TEST(Patterns, LayoutsKeepEveryGuarantee) {
     const StripPackingConfig cfg{.min_items_separation = gap};
     const Problem p = problem_of(inst, cfg);
     ASSERT_TRUE(worth_patterns(p));
-    const std::optional<Layout> layout = pattern_layout(p, 2, std::nullopt, {});
-    ASSERT_TRUE(layout.has_value());
-    const StripPackingSolution sol = to_solution(inst, p, *layout);
-    const check::Report rep = check::check_layout(inst, cfg, sol);
-    EXPECT_TRUE(rep.ok()) << rep.summary();
-    EXPECT_EQ(sol.placed_items.size(), p.pieces.size());
+    const std::vector<Layout> layouts = pattern_layouts(p, 2, std::nullopt, {});
+    ASSERT_FALSE(layouts.empty());
+    for (const Layout& layout : layouts) {
+      const StripPackingSolution sol = to_solution(inst, p, layout);
+      const check::Report rep = check::check_layout(inst, cfg, sol);
+      EXPECT_TRUE(rep.ok()) << rep.summary();
+      EXPECT_EQ(sol.placed_items.size(), p.pieces.size());
+    }
   }
 }
 
