@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numeric>
 
 #include "optimizer/collision.hpp"
@@ -26,10 +25,12 @@ constexpr double DENSE_BLOCK = 0.7;
 constexpr std::size_t PAIRS_KEPT = 6;
 // Shifts of a column against the one before, as shares of the rise.
 constexpr double SHIFTS[] = {0.0, 0.5, 1.0 / 3, 2.0 / 3, 0.25, 0.75};
-// Heights at which a single copy comes up against itself to find leaning columns, and how many
-// of the shortest such steps are tried.
-constexpr int LEAN_HEIGHTS = 12;
-constexpr std::size_t LEANS_KEPT = 4;
+// Heights at which a motif comes up against itself to find leaning columns, and how many of the
+// shortest such steps are tried.
+constexpr int LEAN_HEIGHTS = 24;
+constexpr std::size_t LEANS_KEPT = 8;
+// A leaning lattice is cut square only when the block meets at most this many of its columns.
+constexpr double MAX_SQUARE_COLUMNS = 100000;
 
 Point plus(Point a, Point b) {
   return {a.x + b.x, a.y + b.y};
@@ -119,11 +120,20 @@ class MotifGeometry {
       multiples.push_back({{0, 0}});
     if (const std::optional<double> rise = least_clear(m, {{0, 0}}, 1, multiples, reach + gap_))
       out.push_back({0, *rise});
-    if (m.size() != 1) return out;
     std::vector<Point> leaning;
     std::vector<Span> spans;
+    const Box b = box(m);
+    const double across = b.x1 - b.x0 + gap_;
     for (int k = 1; k < LEAN_HEIGHTS; ++k) {
       const double y = reach * k / LEAN_HEIGHTS;
+      // The nearest places clear of the column, to the right and (as the column's step taken
+      // downwards) to the left; pockets between blocked stretches count.
+      for (const double dir : {1.0, -1.0}) {
+        const std::vector<std::vector<Point>> further{{{0, 2 * dir * y}}, {{0, 3 * dir * y}}};
+        if (const std::optional<double> t = least_clear(m, {{0, dir * y}}, 0, further, across))
+          leaning.push_back({dir * *t, y});
+      }
+      if (m.size() != 1) continue;
       const MotifPart& a = m.front();
       blocked_spans(shape(a), a.at, shape(a), {a.at.x, a.at.y + y}, 0, gap_, spans);
       if (spans.empty()) continue;
@@ -212,9 +222,61 @@ int column_count(const Lattice& l, double motif_height, double strip, int j) {
   return static_cast<int>(std::floor(room / l.rise + 1e-9)) + 1;
 }
 
+// The origins of `motifs` motifs of a lattice cut square: of the motifs that fit the strip's
+// height, those whose origins lie leftmost at or right of the first column's origin.
+std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, std::size_t motifs) {
+  const double h = b.y1 - b.y0;
+  // Motif (i, j) lies at x = j * period + y * lean / rise, where y = j * shift + i * rise runs
+  // from 0 to `top` in every column: a column's motifs reach `drift` along the strip.
+  const double period = l.step - l.shift * l.lean / l.rise;
+  const double top = strip - h + EDGE_TOLERANCE / 2;
+  if (!(period > 0) || top < 0) return {};
+  const double drift = top * l.lean / l.rise;
+  const double per_column = std::floor(top / l.rise) + 1;
+  struct Slot {
+    Point at;
+    bool operator<(const Slot& o) const {
+      return at.x < o.at.x || (at.x == o.at.x && at.y < o.at.y);
+    }
+  };
+  std::vector<Slot> found;
+  for (double reach = (static_cast<double>(motifs) / per_column + 2) * period;
+       found.size() < motifs && reach < 64 * (static_cast<double>(motifs) + 2) * period;
+       reach *= 2) {
+    found.clear();
+    const double j0 = std::floor(-std::max(0.0, drift) / period) - 1;
+    const double j1 = std::ceil((reach - std::min(0.0, drift)) / period) + 1;
+    // Columns so steep and narrow that they cross the block many thousand times are not cut.
+    if (j1 - j0 > MAX_SQUARE_COLUMNS) return {};
+    for (int j = static_cast<int>(j0); j <= static_cast<int>(j1); ++j) {
+      const double base = j * l.shift;
+      double i0 = std::ceil(-base / l.rise - 1e-9), i1 = std::floor((top - base) / l.rise + 1e-9);
+      // Only the motifs of the column that lie between 0 and `reach` along the strip.
+      if (l.lean != 0) {
+        const double a = -j * l.step / l.lean, c = (reach - j * l.step) / l.lean;
+        i0 = std::max(i0, std::ceil(std::min(a, c) - 1e-9));
+        i1 = std::min(i1, std::floor(std::max(a, c) + 1e-9));
+      }
+      if (i0 > i1) continue;
+      for (int i = static_cast<int>(i0); i <= static_cast<int>(i1); ++i) {
+        const Point at{j * l.step + i * l.lean, -b.y0 + base + i * l.rise};
+        if (at.x >= -1e-9 * period && at.x <= reach) found.push_back({at});
+      }
+    }
+  }
+  if (found.size() < motifs) return {};
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(motifs),
+                    found.end());
+  std::vector<Point> slots;
+  for (std::size_t k = 0; k < motifs; ++k)
+    slots.push_back(found[k].at);
+  return slots;
+}
+
 // The origins of `motifs` motifs of the lattice, column after column from the strip's bottom,
 // relative to the first column's origin; `b` is the motif's box.
 std::vector<Point> lattice_slots(const Lattice& l, const Box& b, double strip, std::size_t motifs) {
+  if (l.square) return square_slots(l, b, strip, motifs);
   std::vector<Point> slots;
   const double h = b.y1 - b.y0;
   for (int j = 0; slots.size() < motifs; ++j) {
@@ -249,8 +311,6 @@ std::optional<Lattice> lattice_of(const MotifGeometry& g, const Motif& m, double
   for (const Point& stack : g.stacks(m, h + gap)) {
     const double lean = stack.x, rise = stack.y;
     for (const double share : SHIFTS) {
-      // Leaning columns are tried with and without half a rise of shift only.
-      if (lean != 0 && share != 0 && share != 0.5) continue;
       Lattice l{m, rise, lean, 0, share * rise, 0};
       // The motifs of the next column (and of the one after) that the motif can reach.
       auto rows = [&](double shift) {
@@ -267,34 +327,31 @@ std::optional<Lattice> lattice_of(const MotifGeometry& g, const Motif& m, double
       if (!step) continue;
       l.step = *step;
       const std::size_t motifs = copies / m.size();
-      const std::vector<Point> slots = lattice_slots(l, b, strip, motifs);
-      if (slots.size() < motifs) continue;
-      l.density = g.area(m) * static_cast<double>(motifs) / (strip * block_length(slots, b));
-      if (!best || l.density > best->density * (1 + 1e-9)) best = std::move(l);
+      // Leaning columns are also tried cut square; straight ones are square already.
+      for (const bool square : {false, true}) {
+        if (square && lean == 0) continue;
+        l.square = square;
+        const std::vector<Point> slots = lattice_slots(l, b, strip, motifs);
+        if (slots.size() < motifs) continue;
+        l.density = g.area(m) * static_cast<double>(motifs) / (strip * block_length(slots, b));
+        if (!best || l.density > best->density * (1 + 1e-9)) best = l;
+      }
     }
   }
   return best;
 }
 
-}  // namespace
-
-std::optional<Lattice> best_lattice(const Problem& p, int type, std::size_t copies,
-                                    const std::function<bool()>& interrupted) {
-  const MotifGeometry g(p, type);
+// The motifs tried for a type: one copy at each orientation, and the tightest pairs.
+std::vector<Motif> motifs_of(const MotifGeometry& g) {
   std::vector<Motif> motifs;
   for (int o = 0; o < static_cast<int>(g.type().shapes.size()); ++o)
     motifs.push_back({{o, {0, 0}}});
   for (Motif& m : tight_pairs(g))
     motifs.push_back(std::move(m));
-  std::optional<Lattice> best;
-  for (const Motif& m : motifs) {
-    if (interrupted && interrupted()) return std::nullopt;
-    if (copies < m.size()) continue;
-    std::optional<Lattice> l = lattice_of(g, m, p.height, p.gap, copies);
-    if (l && (!best || l->density > best->density * (1 + 1e-9))) best = std::move(l);
-  }
-  return best;
+  return motifs;
 }
+
+}  // namespace
 
 bool worth_patterns(const Problem& p) {
   std::vector<int> copies(p.types.size(), 0);
@@ -311,11 +368,12 @@ bool worth_patterns(const Problem& p) {
 
 namespace {
 
-// The pattern layout from the lattices given (none for a type left to the fill).
+// The pattern layout from the lattices given (none for a type left to the fill); with `whole`,
+// a straight block's last column, when not full, is left to the fill too.
 std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice*>& lattices,
                                const std::vector<std::vector<std::size_t>>& of_type, int threads,
                                std::optional<std::chrono::steady_clock::time_point> deadline,
-                               const std::stop_token& stop) {
+                               const std::stop_token& stop, bool whole) {
   auto interrupted = [&] {
     return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
   };
@@ -338,8 +396,16 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
     if (!l) continue;
     const MotifGeometry g(p, t);
     const Box b = g.box(l->motif);
-    const std::vector<Point> slots =
-        lattice_slots(*l, b, p.height, of_type[ut].size() / l->motif.size());
+    std::vector<Point> slots = lattice_slots(*l, b, p.height, of_type[ut].size() / l->motif.size());
+    if (whole && l->lean == 0 && !slots.empty()) {
+      // The last column, when it is not full, is left to the fill.
+      std::size_t k = slots.size();
+      while (k > 0 && slots[k - 1].x == slots.back().x)
+        --k;
+      const int j = static_cast<int>(std::lround(slots.back().x / l->step));
+      if (static_cast<int>(slots.size() - k) < column_count(*l, b.y1 - b.y0, p.height, j))
+        slots.resize(k);
+    }
     if (slots.empty()) continue;
     // The columns slide left together until one of their copies meets what is placed.
     double x = -b.x0;
@@ -409,14 +475,33 @@ std::vector<Layout> pattern_layouts(const Problem& p, int threads,
   std::vector<std::vector<std::size_t>> of_type(p.types.size());
   for (std::size_t i = 0; i < p.pieces.size(); ++i)
     of_type[static_cast<std::size_t>(p.pieces[i].type)].push_back(i);
-  // The lattices of the types in many copies, in parallel.
+  // The densest lattice of each type in many copies, its motifs tried in parallel.
   std::vector<std::optional<Lattice>> lattices(p.types.size());
   {
     TaskPool pool(std::max(1, threads));
+    std::vector<std::vector<Motif>> motifs(p.types.size());
     pool.run(p.types.size(), [&](std::size_t t) {
       if (of_type[t].size() >= MIN_COPIES && !interrupted())
-        lattices[t] = best_lattice(p, static_cast<int>(t), of_type[t].size(), interrupted);
+        motifs[t] = motifs_of(MotifGeometry(p, static_cast<int>(t)));
     });
+    std::vector<std::pair<std::size_t, const Motif*>> tasks;
+    for (std::size_t t = 0; t < p.types.size(); ++t)
+      for (const Motif& m : motifs[t])
+        if (m.size() <= of_type[t].size()) tasks.emplace_back(t, &m);
+    std::vector<std::optional<Lattice>> found(tasks.size());
+    pool.run(tasks.size(), [&](std::size_t k) {
+      const auto [t, m] = tasks[k];
+      if (!interrupted())
+        found[k] = lattice_of(MotifGeometry(p, static_cast<int>(t)), *m, p.height, p.gap,
+                              of_type[t].size());
+    });
+    if (interrupted()) return {};
+    // In the order of the motifs, so that the choice does not depend on the threads.
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+      std::optional<Lattice>& best = lattices[tasks[k].first];
+      if (found[k] && (!best || found[k]->density > best->density * (1 + 1e-9)))
+        best = std::move(found[k]);
+    }
   }
   // Every lattice found, and the dense ones alone: a loose block may do worse than the fill.
   std::vector<const Lattice*> all(p.types.size(), nullptr), dense(p.types.size(), nullptr);
@@ -426,11 +511,12 @@ std::vector<Layout> pattern_layouts(const Problem& p, int threads,
       if (lattices[t]->density >= DENSE_BLOCK) dense[t] = all[t];
     }
   std::vector<Layout> out;
-  for (const std::vector<const Lattice*>* use : {&all, &dense}) {
-    if (use == &dense && dense == all) break;
-    if (std::optional<Layout> l = assemble(p, *use, of_type, threads, deadline, stop))
-      out.push_back(std::move(*l));
-  }
+  for (const bool whole : {false, true})
+    for (const std::vector<const Lattice*>* use : {&all, &dense}) {
+      if (use == &dense && dense == all) break;
+      if (std::optional<Layout> l = assemble(p, *use, of_type, threads, deadline, stop, whole))
+        out.push_back(std::move(*l));
+    }
   return out;
 }
 

@@ -7,7 +7,6 @@
 // fill around the columns.
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -28,21 +27,20 @@ struct MotifPart {
 struct Lattice {
   std::vector<MotifPart> motif;
   double rise = 0, lean = 0, step = 0, shift = 0;
+  // Whether the block is cut square: the leftmost motifs of the lattice that fit the strip, not
+  // whole leaning columns (whose block is a parallelogram with two empty corners).
+  bool square = false;
   double density = 0;  // of the block of the type's copies: item area over the strip's area
 };
-
-// The lattice whose block of `copies` copies of the type is densest, if one fits the strip;
-// none once `interrupted` (when given) says so.
-std::optional<Lattice> best_lattice(const Problem& p, int type, std::size_t copies,
-                                    const std::function<bool()>& interrupted = {});
 
 // Whether repeating patterns is worth a try: types of at least this many copies hold most of
 // the item area.
 bool worth_patterns(const Problem& p);
 
 // Pattern layouts of the whole problem: one with every type's densest block, and, when some
-// blocks are loose, one with the dense blocks alone; none when the deadline or a stop comes
-// first. The lattices of the types are sought in `threads` threads.
+// blocks are loose, one with the dense blocks alone; each also with only the full columns of
+// straight blocks, leaving the last column's copies to the fill. None when the deadline or a
+// stop comes first. The lattices of the types are sought in `threads` threads.
 std::vector<Layout> pattern_layouts(const Problem& p, int threads,
                                     std::optional<std::chrono::steady_clock::time_point> deadline,
                                     std::stop_token stop);

@@ -29,24 +29,32 @@ Problem problem_of(const StripPackingInstance& inst, const StripPackingConfig& c
 TEST(Patterns, FirstLayoutOfManyCopiesRepeatsAPattern) {
   // With no time to search, the shorter of the bottom-left fill and the pattern comes back. The
   // fill leaves these near 73 % (triangles) and 55 % (arcs); pairs of triangles make squares
-  // and arcs nest in leaning columns.
+  // and arcs nest in leaning columns. Z-shaped parts lean too, and on a strip this high whole
+  // leaning columns would leave two empty corners the size of the block (69 %): the block is
+  // cut square instead.
   struct Case {
     const char* name;
     std::vector<Point> ring;
     double height;
     double least;
+    int copies = 40;
   };
   const Case cases[] = {
       {"right triangles", {{0, 0}, {20, 0}, {0, 20}}, 60, 0.9},
       {"arc segments", arc_segment(40, 30, 1.2, 20), 120, 0.6},
+      {"z-shapes",
+       {{0, 0}, {20, 0}, {20, 8}, {30, 8}, {30, 16}, {10, 16}, {10, 8}, {0, 8}},
+       200,
+       0.74,
+       60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const StripPackingInstance inst{"copies", c.height, {{"x", c.ring, 40, QUARTERS}}};
+    const StripPackingInstance inst{"copies", c.height, {{"x", c.ring, c.copies, QUARTERS}}};
     const StripPackingConfig cfg{.total_computation_time = 0};
     const StripPackingSolution sol = inst.solve(cfg);
     EXPECT_TRUE(check::check_layout(inst, cfg, sol).ok());
-    EXPECT_EQ(sol.placed_items.size(), 40u);
+    EXPECT_EQ(sol.placed_items.size(), static_cast<std::size_t>(c.copies));
     EXPECT_GT(sol.density, c.least);
   }
 }
