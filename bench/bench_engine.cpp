@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
              .rotation = "90",
              .seconds = seconds};
   double usable = (s.sheet_length - 2 * s.margin) * (s.sheet_width - 2 * s.margin);
-  std::printf("| job | pieces | sheets | area bound | usage | unplaced | wall s |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| job | pieces | sheets | area bound | usage | last sheet mm | unplaced | wall s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Job& job : jobs()) {
     if (!wanted(job.name, argc, argv)) continue;
     int pieces = 0;
@@ -146,8 +146,10 @@ int main(int argc, char** argv) {
     int unplaced = 0;
     for (const auto& [i, n] : res.unplaced)
       unplaced += n;
-    std::printf("| %s | %d | %zu | %.0f | %.1f %% | %d | %.1f |\n", job.name.c_str(), pieces,
-                res.sheets.size(), std::ceil(area / usable), 100.0 * res.usage(), unplaced, wall);
+    const double last = res.sheets.empty() ? 0.0 : res.sheets.back().used_length;
+    std::printf("| %s | %d | %zu | %.0f | %.1f %% | %.0f | %d | %.1f |\n", job.name.c_str(),
+                pieces, res.sheets.size(), std::ceil(area / usable), 100.0 * res.usage(), last,
+                unplaced, wall);
     std::fflush(stdout);
   }
   return 0;
