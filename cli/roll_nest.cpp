@@ -10,6 +10,7 @@
 #include "common/files.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "geometry/crossings.hpp"
 #include "optimizer/failure.hpp"
 
 namespace tw_nest {
@@ -79,8 +80,13 @@ std::vector<optimizer::Item> build_items(const Parts& parts) {
   std::vector<optimizer::Item> items;
   items.reserve(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Contour& outline = outer(parts[i]);
+    // The optimizer takes an outline for a simple polygon: one that crosses itself would be
+    // packed by an area it does not have, and the parts drawn over one another.
+    if (geo::crosses_itself(outline))
+      throw std::invalid_argument(common::strprintf("part %zu: its outline crosses itself", i));
     optimizer::Item item{.id = std::to_string(i), .demand = 1, .allowed_orientations = ROTATIONS};
-    for (const Point& p : outer(parts[i]))
+    for (const Point& p : outline)
       item.shape.push_back({p.x, p.y});
     items.push_back(std::move(item));
   }
@@ -165,7 +171,8 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   try {
     std::string input = args.size() > 0 ? args[0] : "parts.svg";
     std::string output = args.size() > 1 ? args[1] : "nested.svg";
-    long long time_limit = args.size() > 2 ? time_argument(args[2]) : static_cast<long long>(TIME_S);
+    long long time_limit =
+        args.size() > 2 ? time_argument(args[2]) : static_cast<long long>(TIME_S);
     Parts parts = tw_raster::parse_svg(input);
     out << common::strprintf("Parts: %zu, solving %llds ...\n", parts.size(), time_limit)
         << std::flush;

@@ -213,6 +213,23 @@ TEST_F(NestMain, FailuresEndTheRunWithTheirMessage) {
             "tw_nest: the drawing holds more than 100000 parts, more than one run can nest\n");
   EXPECT_FALSE(called);
 
+  // An outline that crosses itself ends the run before the optimizer sees any part; one that
+  // only touches itself (a vertex on a side) is nested.
+  const std::string crossing =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" viewBox=\"0 0 100 100\"><g>"
+      "<g><polygon points=\"0,0 10,0 10,10 0,10\"/></g>"
+      "<g><polygon points=\"0,0 20,0 20,10 5,-5 0,10\"/></g></g></svg>";
+  common::atomic_write(dir / "crossing.svg", crossing);
+  err.str("");
+  out.str("");
+  EXPECT_EQ(run({"crossing.svg", "crossing_out.svg"}, never), 1);
+  EXPECT_EQ(out.str(), "Parts: 2, solving 15s ...\n");
+  EXPECT_EQ(err.str(), "tw_nest: part 1: its outline crosses itself\n");
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(std::filesystem::exists(dir / "crossing_out.svg"));
+  const Parts touching = {{{{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}}};
+  EXPECT_EQ(build_items(touching).size(), 1u);
+
   auto failing = [](const StripPackingInstance&,
                     const StripPackingConfig&) -> StripPackingSolution {
     throw optimizer::InvalidInput("bad\nworse");

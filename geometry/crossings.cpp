@@ -27,17 +27,17 @@ bool within_box(Point a, Point b, Point c) {
          c.y <= std::max(a.y, b.y);
 }
 
-bool meet(const Segment& s, const Segment& t) {
+// Whether the segments meet; with `crossing_only`, only when each crosses the other's line.
+bool meet(const Segment& s, const Segment& t, bool crossing_only) {
   const int d1 = turn(s.a, s.b, t.a), d2 = turn(s.a, s.b, t.b);
   const int d3 = turn(t.a, t.b, s.a), d4 = turn(t.a, t.b, s.b);
   if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+  if (crossing_only) return false;
   return (d1 == 0 && within_box(s.a, s.b, t.a)) || (d2 == 0 && within_box(s.a, s.b, t.b)) ||
          (d3 == 0 && within_box(t.a, t.b, s.a)) || (d4 == 0 && within_box(t.a, t.b, s.b));
 }
 
-}  // namespace
-
-std::size_t self_crossings(const Coords& ring, std::size_t limit) {
+std::size_t meetings(const Coords& ring, std::size_t limit, bool crossing_only) {
   Coords pts;
   pts.reserve(ring.size());
   for (const Point& p : ring)
@@ -71,12 +71,22 @@ std::size_t self_crossings(const Coords& ring, std::size_t limit) {
     std::erase_if(active, [&](std::size_t j) { return segs[j].x1 < s.x0; });
     for (std::size_t j : active) {
       const Segment& t = segs[j];
-      if (t.y1 < s.y0 || s.y1 < t.y0 || neighbours(j, k) || !meet(s, t)) continue;
+      if (t.y1 < s.y0 || s.y1 < t.y0 || neighbours(j, k) || !meet(s, t, crossing_only)) continue;
       if (++count > limit) return count;
     }
     active.push_back(k);
   }
   return count;
+}
+
+}  // namespace
+
+std::size_t self_crossings(const Coords& ring, std::size_t limit) {
+  return meetings(ring, limit, false);
+}
+
+bool crosses_itself(const Coords& ring) {
+  return meetings(ring, 0, true) > 0;
 }
 
 }  // namespace geo

@@ -13,4 +13,9 @@ namespace geo {
 // compared while their x ranges overlap. Coordinates must be finite.
 std::size_t self_crossings(const Coords& ring, std::size_t limit);
 
+// Whether two segments of the ring cross each other: each passes from one side of the other to
+// its other side. A ring that only touches itself (a vertex on a side, a side doubling back
+// along another) does not cross itself. The same sweep as `self_crossings`.
+bool crosses_itself(const Coords& ring);
+
 }  // namespace geo

@@ -29,30 +29,36 @@ Coords comb(int teeth) {
   return out;
 }
 
-TEST(self_crossings, counts_the_pairs_of_segments_that_meet) {
+TEST(self_crossings, counts_the_pairs_of_segments_that_meet_and_tells_crossing_from_touching) {
   struct Case {
     std::string name;
     Coords ring;
-    std::size_t crossings;
+    std::size_t crossings;  // segments that meet
+    bool crosses;           // two of them cross (touching is meeting, not crossing)
   };
   const Case cases[] = {
-      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0},
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, false},
       {"square closed, with repeated points",
        {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}, {0, 0}},
-       0},
-      {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 1},
-      {"pentagram", star(5, 2), 5},
-      {"star 7/3", star(7, 3), 14},
+       0,
+       false},
+      {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 1, true},
+      {"pentagram", star(5, 2), 5, true},
+      {"star 7/3", star(7, 3), 14, true},
       // A vertex on a side: both segments at the vertex meet that side.
-      {"touching itself", {{0, 0}, {10, 0}, {10, 10}, {5, 0.0}, {0, 10}}, 2},
+      {"touching itself", {{0, 0}, {10, 0}, {10, 10}, {5, 0.0}, {0, 10}}, 2, false},
       // A side running along another: it overlaps it, and both its neighbours end on it.
-      {"doubling back", {{0, 0}, {10, 0}, {10, 5}, {2, 5}, {2, 0}, {8, 0}, {8, -5}, {0, -5}}, 3},
-      {"a comb of 50 long teeth", comb(50), 0},
-      {"fewer than four points", {{0, 0}, {10, 0}, {0, 0}}, 0},
+      {"doubling back",
+       {{0, 0}, {10, 0}, {10, 5}, {2, 5}, {2, 0}, {8, 0}, {8, -5}, {0, -5}},
+       3,
+       false},
+      {"a comb of 50 long teeth", comb(50), 0, false},
+      {"fewer than four points", {{0, 0}, {10, 0}, {0, 0}}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(self_crossings(c.ring, 1000), c.crossings);
+    EXPECT_EQ(crosses_itself(c.ring), c.crosses);
   }
 }
 
