@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "optimizer/collision.hpp"
@@ -29,6 +30,8 @@ constexpr double SHIFTS[] = {0.0, 0.5, 1.0 / 3, 2.0 / 3, 0.25, 0.75};
 // shortest such steps are tried.
 constexpr int LEAN_HEIGHTS = 24;
 constexpr std::size_t LEANS_KEPT = 8;
+// A block that has not found its place after this many moves is given up.
+constexpr int MAX_BLOCK_MOVES = 100000;
 // A leaning lattice is cut square only when the block meets at most this many of its columns.
 constexpr double MAX_SQUARE_COLUMNS = 100000;
 
@@ -407,17 +410,24 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
         slots.resize(k);
     }
     if (slots.empty()) continue;
-    // The columns slide left together until one of their copies meets what is placed.
+    // The block starts at the strip's left end and moves right until none of its copies meets
+    // what is placed. Every move is at least one step of the number itself: a distance below
+    // that vanished when added, and the block stood still for ever.
     double x = -b.x0;
+    for (const Point& s : slots)
+      x = std::max(x, -b.x0 - s.x);  // so that a column leaning left starts in the strip
+    int moves = 0;
     for (bool moved = true; moved;) {
       moved = false;
+      if (interrupted() || ++moves > MAX_BLOCK_MOVES) return std::nullopt;
       for (const Point& s : slots) {
         if (x + s.x + b.x0 > reach + p.gap) continue;
         for (const MotifPart& part : l->motif) {
           const Point at = plus(plus(s, part.at), {x, 0});
           const double free = sheet.leftmost(g.shape(part), at.y, at.x);
           if (free > at.x) {
-            x += free - at.x;
+            x = std::max(x + (free - at.x),
+                         std::nextafter(x, std::numeric_limits<double>::infinity()));
             moved = true;
           }
         }

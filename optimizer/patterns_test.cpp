@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "optimizer/layout_check.hpp"
@@ -85,6 +86,42 @@ TEST(Patterns, LayoutsKeepEveryGuarantee) {
       const check::Report rep = check::check_layout(inst, cfg, sol);
       EXPECT_TRUE(rep.ok()) << rep.summary();
       EXPECT_EQ(sol.placed_items.size(), p.pieces.size());
+    }
+  }
+}
+
+TEST(Patterns, RandomJobsGiveValidLayouts) {
+  // Star-shaped parts of 3 to 22 points in 6 to 45 copies, one to three types, turned in
+  // quarters or halves, on strips from just high enough to eight times that, with and without a
+  // separation. Among them: a block whose moves to the right were too small to change its
+  // position (it never stopped), and columns leaning left that started outside the strip.
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const int types = 1 + static_cast<int>(u(rng) * 3);
+    StripPackingInstance inst{"random", 0, {}};
+    double tallest = 0;
+    for (int t = 0; t < types; ++t) {
+      const int n = 3 + static_cast<int>(u(rng) * 20);
+      const double sx = 5 + 60 * u(rng), sy = 5 + 60 * u(rng);
+      std::vector<Point> ring;
+      for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * k / n, r = 0.3 + 0.7 * u(rng);
+        ring.push_back({sx * r * std::cos(a), sy * r * std::sin(a)});
+      }
+      tallest = std::max(tallest, 2 * std::max(sx, sy));
+      const std::vector<double> turns = u(rng) < 0.5 ? QUARTERS : std::vector<double>{0, 180};
+      inst.items.push_back({std::to_string(t), ring, 6 + static_cast<int>(u(rng) * 40), turns});
+    }
+    inst.strip_height = tallest * (1.05 + 8 * u(rng));
+    StripPackingConfig cfg{};
+    if (u(rng) < 0.4) cfg.min_items_separation = 0.5 + 3 * u(rng);
+    const Problem p = problem_of(inst, cfg);
+    if (!worth_patterns(p)) continue;
+    for (const Layout& layout : pattern_layouts(p, 4, std::nullopt, {})) {
+      const check::Report rep = check::check_layout(inst, cfg, to_solution(inst, p, layout));
+      EXPECT_TRUE(rep.ok()) << rep.summary();
     }
   }
 }
