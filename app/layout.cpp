@@ -277,10 +277,7 @@ void App::_right_pane(const tk::Widget& right) {
   cb_mat = tk::make(root, "ttk::combobox", mat.child("box"),
                     {"-textvariable", v_mat, "-state", "readonly", "-width", 14});
   cb_mat.configure({"-postcommand", ui.command([this] {
-                      std::vector<std::string> names;
-                      for (const twk_stock::Material& m : stock.materials)
-                        names.push_back(m.name);
-                      cb_mat.configure({"-values", names});
+                      cb_mat.configure({"-values", stock.material_names()});
                     })});
   cb_mat.pack({"-side", "left"});
   _row(sheet, "thk", "Thickness", v_thk);

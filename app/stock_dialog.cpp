@@ -131,10 +131,7 @@ void StockEditor::sheets_frame() {
             {"-textvariable", s_mat, "-state", "readonly", "-width", 14});
   // The list is made each time it opens, so it offers the materials as they are now.
   cb.configure({"-postcommand", scope.command([this] {
-                  std::vector<std::string> names;
-                  for (const twk_stock::Material& m : stock.materials)
-                    names.push_back(m.name);
-                  cb.configure({"-values", names});
+                  cb.configure({"-values", stock.material_names()});
                 })});
   cb.pack({"-side", "left", "-padx", tk::list({2, 8})});
   field(row, "thk", "Thick.", s_thk, 6);

@@ -26,12 +26,7 @@ class StockEditorTest : public JobTest {
   }
   void press(const std::string& editor, const std::string& part) { driver.click(at(editor, part)); }
 
-  std::vector<std::string> material_names() const {
-    std::vector<std::string> out;
-    for (const twk_stock::Material& m : app->stock.materials)
-      out.push_back(m.name);
-    return out;
-  }
+  std::vector<std::string> material_names() const { return app->stock.material_names(); }
   twk_stock::Stock on_disk() const { return twk_stock::Stock(app->stock.path); }
 
   // Fills the material entry row and presses "Add / update".

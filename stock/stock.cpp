@@ -28,6 +28,13 @@ Material* Stock::material(std::string_view name) {
   return it == materials.end() ? nullptr : &*it;
 }
 
+std::vector<std::string> Stock::material_names() const {
+  std::vector<std::string> names;
+  for (const Material& m : materials)
+    names.push_back(m.name);
+  return names;
+}
+
 StockSheet* Stock::sheet(long long sid) {
   auto it =
       std::find_if(sheets.begin(), sheets.end(), [&](const StockSheet& s) { return s.id == sid; });

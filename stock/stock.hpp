@@ -88,6 +88,8 @@ class Stock {
 
   // The first material of that exact name, or nullptr.
   Material* material(std::string_view name);
+  // The names of the materials, in their order.
+  std::vector<std::string> material_names() const;
   // The first entry of that id, or nullptr.
   StockSheet* sheet(long long sid);
 
