@@ -35,6 +35,12 @@ constexpr int MAX_BLOCK_MOVES = 100000;
 // A leaning lattice is cut square only when the block meets at most this many of its columns.
 constexpr double MAX_SQUARE_COLUMNS = 100000;
 
+// Whether a stop was asked for or the deadline, if any, has passed.
+bool interrupted(const std::optional<std::chrono::steady_clock::time_point>& deadline,
+                 const std::stop_token& stop) {
+  return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
+}
+
 Point plus(Point a, Point b) {
   return {a.x + b.x, a.y + b.y};
 }
@@ -236,13 +242,7 @@ std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, st
   if (!(period > 0) || top < 0) return {};
   const double drift = top * l.lean / l.rise;
   const double per_column = std::floor(top / l.rise) + 1;
-  struct Slot {
-    Point at;
-    bool operator<(const Slot& o) const {
-      return at.x < o.at.x || (at.x == o.at.x && at.y < o.at.y);
-    }
-  };
-  std::vector<Slot> found;
+  std::vector<Point> found;
   for (double reach = (static_cast<double>(motifs) / per_column + 2) * period;
        found.size() < motifs && reach < 64 * (static_cast<double>(motifs) + 2) * period;
        reach *= 2) {
@@ -263,17 +263,16 @@ std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, st
       if (i0 > i1) continue;
       for (int i = static_cast<int>(i0); i <= static_cast<int>(i1); ++i) {
         const Point at{j * l.step + i * l.lean, -b.y0 + base + i * l.rise};
-        if (at.x >= -1e-9 * period && at.x <= reach) found.push_back({at});
+        if (at.x >= -1e-9 * period && at.x <= reach) found.push_back(at);
       }
     }
   }
   if (found.size() < motifs) return {};
-  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(motifs),
-                    found.end());
-  std::vector<Point> slots;
-  for (std::size_t k = 0; k < motifs; ++k)
-    slots.push_back(found[k].at);
-  return slots;
+  // Leftmost first, lowest first along one line across the strip.
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(motifs), found.end(),
+                    [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  found.resize(motifs);
+  return found;
 }
 
 // The origins of `motifs` motifs of the lattice, column after column from the strip's bottom,
@@ -377,9 +376,6 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
                                const std::vector<std::vector<std::size_t>>& of_type, int threads,
                                std::optional<std::chrono::steady_clock::time_point> deadline,
                                const std::stop_token& stop, bool whole) {
-  auto interrupted = [&] {
-    return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
-  };
   // Types by the area of all their copies, largest first.
   std::vector<int> order(p.types.size());
   std::iota(order.begin(), order.end(), 0);
@@ -393,7 +389,7 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
   std::vector<std::optional<Pose>> preset;
   std::vector<std::size_t> taken(p.types.size(), 0);  // pieces of each type in columns
   for (const int t : order) {
-    if (interrupted()) return std::nullopt;
+    if (interrupted(deadline, stop)) return std::nullopt;
     const auto ut = static_cast<std::size_t>(t);
     const Lattice* l = lattices[ut];
     if (!l) continue;
@@ -419,7 +415,7 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
     int moves = 0;
     for (bool moved = true; moved;) {
       moved = false;
-      if (interrupted() || ++moves > MAX_BLOCK_MOVES) return std::nullopt;
+      if (interrupted(deadline, stop) || ++moves > MAX_BLOCK_MOVES) return std::nullopt;
       for (const Point& s : slots) {
         if (x + s.x + b.x0 > reach + p.gap) continue;
         for (const MotifPart& part : l->motif) {
@@ -462,7 +458,7 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
   budget.preset = &preset;
   budget.threads = threads;
   const Layout got = bottom_left_fill(p, budget);
-  if (interrupted()) return std::nullopt;
+  if (interrupted(deadline, stop)) return std::nullopt;
   // Back to the problem's pieces, type by type.
   Layout out(p.pieces.size());
   std::vector<std::size_t> next(p.types.size(), 0);
@@ -478,9 +474,6 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
 std::vector<Layout> pattern_layouts(const Problem& p, int threads,
                                     std::optional<std::chrono::steady_clock::time_point> deadline,
                                     std::stop_token stop) {
-  auto interrupted = [&] {
-    return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
-  };
   // The problem's pieces of each type; pieces of one type are interchangeable.
   std::vector<std::vector<std::size_t>> of_type(p.types.size());
   for (std::size_t i = 0; i < p.pieces.size(); ++i)
@@ -491,21 +484,21 @@ std::vector<Layout> pattern_layouts(const Problem& p, int threads,
     TaskPool pool(std::max(1, threads));
     std::vector<std::vector<Motif>> motifs(p.types.size());
     pool.run(p.types.size(), [&](std::size_t t) {
-      if (of_type[t].size() >= MIN_COPIES && !interrupted())
+      if (of_type[t].size() >= MIN_COPIES && !interrupted(deadline, stop))
         motifs[t] = motifs_of(MotifGeometry(p, static_cast<int>(t)));
     });
     std::vector<std::pair<std::size_t, const Motif*>> tasks;
     for (std::size_t t = 0; t < p.types.size(); ++t)
       for (const Motif& m : motifs[t])
-        if (m.size() <= of_type[t].size()) tasks.emplace_back(t, &m);
+        tasks.emplace_back(t, &m);
     std::vector<std::optional<Lattice>> found(tasks.size());
     pool.run(tasks.size(), [&](std::size_t k) {
       const auto [t, m] = tasks[k];
-      if (!interrupted())
+      if (!interrupted(deadline, stop))
         found[k] = lattice_of(MotifGeometry(p, static_cast<int>(t)), *m, p.height, p.gap,
                               of_type[t].size());
     });
-    if (interrupted()) return {};
+    if (interrupted(deadline, stop)) return {};
     // In the order of the motifs, so that the choice does not depend on the threads.
     for (std::size_t k = 0; k < tasks.size(); ++k) {
       std::optional<Lattice>& best = lattices[tasks[k].first];
