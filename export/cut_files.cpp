@@ -1,5 +1,6 @@
 #include "export/cut_files.hpp"
 
+#include <cmath>
 #include <numeric>
 
 #include "common/numbers.hpp"
@@ -31,22 +32,28 @@ twk_arcs::Vertices straight(const geo::Coords& points) {
   return out;
 }
 
-// Drops each vertex that repeats the one before it (and, in a closed list, a last vertex that
-// repeats the first): machine controllers refuse the zero-length segment between them. A tab
-// stroke's interpolated end can land on the vertex before it, and a valid ring may repeat a
-// corner. The segment leaving a run of equal vertices keeps the bulge of the run's last one.
+// Vertices closer than this (mm) count as one: the interpolated end of a tab stroke can land
+// on the vertex before it or a rounding error away from it, and machine controllers refuse the
+// zero-length segment between them.
+constexpr double SAME_POINT = 1e-9;
+
+bool same_point(const twk_arcs::Vertex& a, const twk_arcs::Vertex& b) {
+  return std::hypot(a.x - b.x, a.y - b.y) < SAME_POINT;
+}
+
+// Drops each vertex that lies on the one kept before it (and, in a closed list, a last vertex
+// on the first): a valid ring may repeat a corner too. The segment leaving a run of such
+// vertices keeps the bulge of the run's last one.
 void drop_repeats(twk_arcs::Vertices& verts, bool closed) {
   twk_arcs::Vertices kept;
   kept.reserve(verts.size());
   for (const twk_arcs::Vertex& v : verts) {
-    if (!kept.empty() && kept.back().x == v.x && kept.back().y == v.y)
+    if (!kept.empty() && same_point(kept.back(), v))
       kept.back().bulge = v.bulge;
     else
       kept.push_back(v);
   }
-  if (closed && kept.size() > 1 && kept.back().x == kept.front().x &&
-      kept.back().y == kept.front().y)
-    kept.pop_back();
+  if (closed && kept.size() > 1 && same_point(kept.back(), kept.front())) kept.pop_back();
   verts = std::move(kept);
 }
 

@@ -224,8 +224,9 @@ std::vector<std::pair<bool, geo::Coords>> written_polylines(const std::filesyste
   return out;
 }
 
-// Controllers refuse zero-length segments, which tab strokes on round outlines used to end with.
-TEST(WriteDxf, NoPolylineRepeatsAVertex) {
+// Controllers refuse zero-length segments, which tab strokes on round outlines used to end with,
+// and segments a rounding error long (1e-13 mm), which their interpolated ends used to leave.
+TEST(WriteDxf, NoPolylineHasASegmentOfNoLength) {
   common::TempDir dir;
   geo::GeometryList parts;
   for (int k = 0; k < 40; ++k)
@@ -241,12 +242,13 @@ TEST(WriteDxf, NoPolylineRepeatsAVertex) {
       for (const auto& [closed, c] : written_polylines(path)) {
         ++strokes;
         ASSERT_GE(c.size(), 2u);
+        auto apart = [](geo::Point a, geo::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-          ASSERT_NE(c[i], c[i + 1]) << "vertex " << i << (arcs ? " with arcs" : "")
-                                    << (tabs ? " with tabs" : "");
+          ASSERT_GE(apart(c[i], c[i + 1]), 1e-9) << "vertex " << i << (arcs ? " with arcs" : "")
+                                                 << (tabs ? " with tabs" : "");
         }
         if (closed) {
-          ASSERT_NE(c.front(), c.back());
+          ASSERT_GE(apart(c.front(), c.back()), 1e-9);
         }
       }
     }
