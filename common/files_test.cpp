@@ -1,12 +1,16 @@
 #include "common/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything a FIFO gives until its writer closes it.
-std::string read_pipe(const fs::path& fifo) {
-  int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot open";
+// Everything a FIFO gives until its writer closes it, read from a descriptor opened beforehand.
+std::string read_pipe(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string data;
   char buf[4096];
   for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
@@ -146,14 +149,105 @@ TEST(atomic_write, writes_devices_and_pipes_directly) {
 
   fs::path fifo = dir / "pipe";
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  int reader_fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader_fd, 0);
   std::string got;
-  std::thread reader([&] { got = read_pipe(fifo); });
+  std::thread reader([&] { got = read_pipe(reader_fd); });
   std::string big(200000, 'p');  // more than a pipe holds at once
   atomic_write(fifo, big);
   reader.join();
   EXPECT_EQ(big, got);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(std::vector<std::string>{"pipe"}, entries(dir.path()));
+}
+
+// A FIFO nobody reads would hold a plain open for ever; a reader that goes away would end the
+// program with SIGPIPE. Both come back as errors instead.
+TEST(atomic_write, refuses_a_pipe_nobody_reads_and_survives_a_reader_that_leaves) {
+  TempDir dir;
+  fs::path fifo = dir / "out.svg";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  try {
+    atomic_write(fifo, "data");
+    FAIL() << "no exception";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), file_errc::no_reader);
+    EXPECT_EQ("cannot write " + fifo.string() + ": it is a pipe that no program is reading",
+              std::string(e.what()));
+  }
+
+  int reader_fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader_fd, 0);
+  OutputFile out(fifo);
+  ::close(reader_fd);
+  EXPECT_EQ(std::errc::broken_pipe, code_of([&] {
+              out.write(std::string(1 << 17, 'x'));
+              out.commit();
+            }));
+  EXPECT_EQ(std::vector<std::string>{"out.svg"}, entries(dir.path()));
+}
+
+TEST(atomic_write, removes_leftovers_of_killed_saves_and_nothing_else) {
+  TempDir dir;
+  atomic_write(dir / "out.svg", "old");
+  const std::vector<std::string> kept{
+      ".other.svg.tmp-0123456789abcdef",  // another file's
+      ".out.svg.tmp-0123456789",          // not our naming
+      ".out.svg.tmp-0123456789ABCDEF",
+      "out.svg.tmp-0123456789abcdef",
+  };
+  for (const std::string& name : kept)
+    atomic_write(dir / name, "x");
+  atomic_write(dir / ".out.svg.tmp-00000000000000aa", std::string(1 << 20, 'k'));  // killed
+  fs::create_symlink(dir / "out.svg", dir / ".out.svg.tmp-00000000000000bb");
+  {
+    OutputFile running(dir / "out.svg");  // a save still under way
+    running.write("running");
+    atomic_write(dir / "out.svg", "new");
+    std::vector<std::string> want = kept;
+    want.push_back(".out.svg.tmp-00000000000000bb");  // a link is no file of ours
+    want.push_back("out.svg");
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> left = entries(dir.path());
+    // The running save's temporary file is still there, beside the others.
+    ASSERT_EQ(want.size() + 1, left.size());
+    std::erase_if(left, [](const std::string& name) {
+      return name.starts_with(".out.svg.tmp-") && name != ".out.svg.tmp-0123456789" &&
+             name != ".out.svg.tmp-0123456789ABCDEF" && name != ".out.svg.tmp-00000000000000bb";
+    });
+    EXPECT_EQ(want, left);
+    EXPECT_EQ("new", read_file(dir / "out.svg"));
+    running.commit();
+  }
+  EXPECT_EQ("running", read_file(dir / "out.svg"));
+}
+
+// The program killed at any moment of a save leaves the old file or the new one, whole; what the
+// killed save left behind goes with the next save.
+TEST(atomic_write, a_save_killed_at_any_moment_leaves_the_file_whole) {
+  TempDir dir;
+  const fs::path target = dir / "nest_stock.json";
+  const std::string one(1 << 20, '1'), two(3 << 19, '2');
+  atomic_write(target, one);
+  std::mt19937 gen(7);
+  for (int round = 0; round < 20; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int k = 0;; ++k)
+        atomic_write(target, k % 2 ? one : two);
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(gen)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string now = read_file(target);
+    ASSERT_TRUE(now == one || now == two) << "round " << round << ": " << now.size() << " bytes";
+  }
+  atomic_write(target, "done");
+  EXPECT_EQ(std::vector<std::string>{"nest_stock.json"}, entries(dir.path()));
 }
 
 TEST(atomic_write, a_file_dropped_before_commit_leaves_the_old_one) {
@@ -166,6 +260,82 @@ TEST(atomic_write, a_file_dropped_before_commit_leaves_the_old_one) {
   }
   EXPECT_EQ("old", read_file(dir / "out.svg"));
   EXPECT_EQ(std::vector<std::string>{"out.svg"}, entries(dir.path()));
+}
+
+TEST(same_file, compares_identity_not_spelling) {
+  TempDir dir;
+  atomic_write(dir / "parts.svg", "<svg/>");
+  atomic_write(dir / "copy.svg", "<svg/>");
+  fs::create_symlink("parts.svg", dir / "link.svg");
+  fs::create_hard_link(dir / "parts.svg", dir / "hard.svg");
+  fs::create_directory(dir / "sub");
+  const fs::path parts = dir / "parts.svg";
+  struct Case {
+    fs::path a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {parts, parts, true},
+      {parts, dir / "." / "sub" / ".." / "parts.svg", true},
+      {parts, dir / "link.svg", true},
+      {dir / "hard.svg", dir / "link.svg", true},
+      {parts, dir / "copy.svg", false},  // equal bytes are not the same file
+      {parts, dir / "absent.svg", false},
+      {dir / "absent.svg", dir / "absent.svg", false},
+      {dir / "sub", dir / "sub" / ".", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.same, same_file(c.a, c.b)) << c.a << " " << c.b;
+  // A relative spelling from the working folder.
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_TRUE(same_file("./parts.svg", parts));
+  fs::current_path(here);
+}
+
+TEST(keep_copy, never_writes_over_an_earlier_copy_nor_copies_twice) {
+  TempDir dir;
+  const fs::path file = dir / "nest.json";
+  atomic_write(file, "first");
+  EXPECT_EQ(dir / "nest.json.bad", keep_copy(file));
+  EXPECT_EQ(dir / "nest.json.bad", keep_copy(file));  // the same bytes are kept once
+  atomic_write(file, "second");
+  EXPECT_EQ(dir / "nest.json.bad.1", keep_copy(file));
+  atomic_write(file, "first");
+  EXPECT_EQ(dir / "nest.json.bad", keep_copy(file));
+  atomic_write(file, std::string(200000, 'z'));
+  EXPECT_EQ(dir / "nest.json.bad.2", keep_copy(file));
+  EXPECT_EQ("first", read_file(dir / "nest.json.bad"));
+  EXPECT_EQ("second", read_file(dir / "nest.json.bad.1"));
+  EXPECT_EQ(std::string(200000, 'z'), read_file(dir / "nest.json.bad.2"));
+  EXPECT_EQ((std::vector<std::string>{"nest.json", "nest.json.bad", "nest.json.bad.1",
+                                      "nest.json.bad.2"}),
+            entries(dir.path()));
+
+  EXPECT_EQ(std::errc::no_such_file_or_directory, code_of([&] { keep_copy(dir / "absent.json"); }));
+  ASSERT_EQ(0, ::mkfifo((dir / "pipe.json").c_str(), 0600));
+  EXPECT_EQ(file_errc::not_regular, code_of([&] { keep_copy(dir / "pipe.json"); }));
+}
+
+TEST(FileLock, one_holder_at_a_time) {
+  TempDir dir;
+  const fs::path lock = dir / "nest_stock.json.lock";
+  std::optional<FileLock> first(std::in_place, lock);
+  try {
+    FileLock second(lock, std::chrono::milliseconds(50));
+    FAIL() << "two holders";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), file_errc::locked);
+    EXPECT_EQ("cannot lock " + lock.string() + ": another program holds its lock",
+              std::string(e.what()));
+  }
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    first.reset();
+  });
+  FileLock waited(lock, std::chrono::seconds(10));  // waits for the first to go
+  release.join();
+  EXPECT_TRUE(fs::exists(lock));
 }
 
 TEST(read_file, names_the_path_it_cannot_read) {
