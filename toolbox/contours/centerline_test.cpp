@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace kd_tools {
 namespace {
@@ -86,6 +89,37 @@ TEST(Centerline, OneNetworkPerPolygon) {
   EXPECT_TRUE(centerline({geo::box(0, 0, 4, 4)}).empty());
 }
 
+TEST(Centerline, EdgesWithinTheMarginOfTheBoundaryAreDropped) {
+  // Two 20 mm squares joined by a neck of width h. With the default interval the margin is
+  // 1.2 mm: the axis of a neck 2.2 wide lies within it and is dropped, that of a neck 2.6 wide
+  // stays and joins the squares.
+  auto dumbbell = [](double h) {
+    double lo = 10 - h / 2, hi = 10 + h / 2;
+    return geo::polygon({{0, 0}, {20, 0}, {20, lo}, {40, lo}, {40, 0}, {60, 0}, {60, 20},
+                         {40, 20}, {40, hi}, {20, hi}, {20, 20}, {0, 20}});
+  };
+  auto spans_the_neck = [](const GeometryList& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const Geometry& line) {
+      return line.bounds().x0 < 20 && line.bounds().x1 > 40;
+    });
+  };
+  EXPECT_FALSE(spans_the_neck(centerline({dumbbell(2.2)})));
+  EXPECT_TRUE(spans_the_neck(centerline({dumbbell(2.6)})));
+}
+
+TEST(Centerline, ShortBoundariesGetSixteenSamples) {
+  // The strip is narrower than the margin at every interval below, so only the samples set the
+  // answer: its 22 mm of boundary get 16 samples at 2 mm (11 intervals) and at 22 / 16.5,
+  // 17 at 22 / 17.5.
+  Geometry strip = geo::box(0, 0, 10, 1);
+  auto axis = [&](double interval) {
+    GeometryList out = centerline({strip}, {.interval = interval});
+    return out.size() == 1 ? geo::to_wkt(out[0]) : std::string("no single line");
+  };
+  EXPECT_EQ(axis(2.0), axis(22 / 16.5));
+  EXPECT_NE(axis(2.0), axis(22 / 17.5));
+}
+
 TEST(Centerline, RefusesIntervalsThatAskForTooManySamples) {
   Geometry rect = geo::box(0, 0, 100, 10);
   const double inf = std::numeric_limits<double>::infinity();
@@ -125,6 +159,29 @@ TEST(PruneSpurs, DropsShortDanglingBranchesOnly) {
     EXPECT_EQ(out.size(), c.lines) << c.what;
     EXPECT_NEAR(total_length(out), c.length, 1e-3) << c.what;
   }
+}
+
+TEST(PruneSpurs, StopsAfterEightPasses) {
+  // A binary tree of eight levels on a stem from the middle of a long line: each pass drops
+  // one level, so the eighth leaves the stem, which a ninth would drop.
+  const double step = 10.0;
+  GeometryList lines{from_wkt("LINESTRING (-5000 0, 5000 0)")};
+  std::vector<Coord> nodes{{0, step}};
+  lines.push_back(geo::line_string({{0, 0}, nodes[0]}));
+  double spread = 128;
+  for (int level = 0; level < 8; ++level, spread /= 2) {
+    std::vector<Coord> children;
+    for (const Coord& p : nodes) {
+      for (double side : {-1.0, 1.0}) {
+        children.push_back({p.x + side * spread, p.y + step});
+        lines.push_back(geo::line_string({p, children.back()}));
+      }
+    }
+    nodes = std::move(children);
+  }
+  GeometryList out = _prune_spurs(lines, 1000.0);
+  EXPECT_EQ(out.size(), 3u);
+  EXPECT_NEAR(total_length(out), 10000 + step, 1e-6);
 }
 
 TEST(MergeLines, JoinsWhereTwoEndsMeet) {

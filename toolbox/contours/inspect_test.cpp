@@ -45,6 +45,24 @@ TEST(CornerAngles, CountsPolygonCornersOnly) {
   }
 }
 
+TEST(CornerAngles, AlmostStraightVerticesAndSpikeTipsAreNoCorners) {
+  // A corner must turn by more than 0.5 degrees and less than 179.5.
+  struct Case {
+    const char* what;
+    const char* wkt;
+    long long n_corners;
+  } cases[] = {
+      // The bottom edge bends at (50, -y) by 2·atan(y / 50): 0.46 and 0.69 degrees.
+      {"bend of 0.46", "POLYGON ((0 0, 50 -0.2, 100 0, 100 100, 0 100, 0 0))", 4},
+      {"bend of 0.69", "POLYGON ((0 0, 50 -0.3, 100 0, 100 100, 0 100, 0 0))", 5},
+      // The spike's tip at (5, 20) turns back by 180 - atan(dx / 10): 179.54 and 179.43.
+      {"spike tip of 0.46", "POLYGON ((0 0, 10 0, 10 10, 5.08 10, 5 20, 5 10, 0 10, 0 0))", 6},
+      {"spike tip of 0.57", "POLYGON ((0 0, 10 0, 10 10, 5.1 10, 5 20, 5 10, 0 10, 0 0))", 7},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(corner_angles({from_wkt(c.wkt)}).integer("n_corners"), c.n_corners) << c.what;
+}
+
 TEST(CornerAngles, WithoutCornersTheReportHoldsZeros) {
   ToolReport none{{"min_inner", 0.0}, {"n_sharp", 0}, {"n_corners", 0}};
   EXPECT_EQ(corner_angles({}), none);

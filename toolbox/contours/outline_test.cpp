@@ -20,6 +20,16 @@ Geometry plate_with_cut(double w, double d) {
       {{0, 0}, {100, 0}, {100, 50}, {x1, 50}, {x1, 50 - d}, {x0, 50 - d}, {x0, 50}, {0, 50}});
 }
 
+// The 100 x 50 plate with teeth along its top edge, each tooth_w wide and tooth_h high.
+Geometry saw_plate(double tooth_w, double tooth_h) {
+  geo::Coords pts{{0, 0}, {100, 0}, {100, 50}};
+  for (double x = 100; x > tooth_w / 2; x -= tooth_w) {
+    pts.push_back({x - tooth_w / 2, 50 + tooth_h});
+    pts.push_back({x - tooth_w, 50});
+  }
+  return geo::polygon(pts);
+}
+
 // A regular polygon of n corners standing in for a circle.
 geo::Coords circle(double cx, double cy, double r, int n = 64) {
   geo::Coords pts;
@@ -42,6 +52,9 @@ TEST(Offset, DipClosingFillsLongNarrowDipsOnly) {
       {"slot 6 x 20, wider than the dip width", plate_with_cut(6, 20), 4880},
       {"slot-shaped hole 2 x 20", geo::polygon(outer, {{{40, 10}, {42, 10}, {42, 30}, {40, 30}}}),
        5000},
+      // Valleys of 11.4 degrees: the closing mitres them back exactly and adds nothing, where a
+      // mitre limit of 5 would bevel them and fill about 380 mm² of them.
+      {"saw teeth 4 wide and 20 high", saw_plate(4, 20), 6000},
   };
   for (const Case& c : cases) {
     GeometryList out = offset({c.part}, 0.0, {.close = 5.0});

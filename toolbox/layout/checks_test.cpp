@@ -101,6 +101,10 @@ TEST(SeparateByHeight, CutsRingsAtTheBandLines) {
   expect_path(out[2], {{80, 50}, {80, 20}, {20, 20}, {20, 50}});
   expect_path(out[3], {{20, 50}, {20, 80}, {80, 80}, {80, 50}});
 
+  // 4.2 / 1.4 is a hair above 3 in floating point: three bands, not a fourth whose cut line
+  // runs just under the top edge.
+  EXPECT_EQ(separate_by_height({geo::box(0, 0, 10, 4.2)}, 1.4).size(), 4u);
+
   EXPECT_TRUE(separate_by_height({}, 50).empty());
   EXPECT_TRUE(separate_by_height({sq}, 0).empty());
   EXPECT_TRUE(separate_by_height({sq}, -5).empty());
@@ -165,7 +169,8 @@ TEST(SeparateByLength, CutsEveryRingIntoEqualPieces) {
   expect_path(out[1], {{100, t}, {100, 100}, {t, 100}});
   expect_path(out[2], {{t, 100}, {0, 100}, {0, 0}});
 
-  EXPECT_EQ(separate_by_length({sq}, 100).size(), 4u);  // exactly four, no tolerance
+  EXPECT_EQ(separate_by_length({sq}, 100).size(), 4u);
+  EXPECT_EQ(separate_by_length({sq}, 100 - 1e-12).size(), 5u);  // no tolerance
   for (double max_len : {500.0, 0.0, -1.0}) {
     out = separate_by_length({sq}, max_len);
     ASSERT_EQ(out.size(), 1u);

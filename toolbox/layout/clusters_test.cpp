@@ -113,6 +113,10 @@ TEST(ClusterParts, NestsEachPartInTheSmallestLargerContainer) {
   c = cluster_parts({square(0, 0, 100), square(91, 10, 10)}, {.tol = 1.5});
   EXPECT_THAT(c.clusters, ElementsAre(ElementsAre(0, 1)));
 
+  // Of two containers of equal area the lower index is the parent.
+  c = cluster_parts({square(0, 0, 100), square(10, 0, 100), square(40, 40, 10)});
+  EXPECT_THAT(c.clusters, ElementsAre(ElementsAre(0, 2), ElementsAre(1)));
+
   // Equal footprints are never parent and child.
   c = cluster_parts({square(0, 0, 10), square(0, 0, 10)});
   EXPECT_THAT(c.clusters, ElementsAre(ElementsAre(0), ElementsAre(1)));

@@ -189,6 +189,11 @@ TEST(NumberSpots, RowsOrderQuantisesTheTopEdge) {
   const GeometryList mixed{geo::box(30, 5, 31, 7), geo::box(0, 1, 1, 5), geo::box(10, -1, 11, 5),
                            geo::box(20, -95, 21, 5)};
   EXPECT_THAT(order(number_spots(mixed, {.order = "rows"})), ElementsAre(1, 2, 3, 0));
+  // Heights of 1 would give a tolerance of 0.5, but it is at least 1: tops 1.3 and 0.8 share
+  // row 1 and go by left edge.
+  EXPECT_THAT(order(number_spots({geo::box(10, 0.3, 11, 1.3), geo::box(0, -0.2, 1, 0.8)},
+                                 {.order = "rows"})),
+              ElementsAre(1, 0));
   // Empty parts get no spot; the others keep their indices.
   std::vector<TextSpot> spots = number_spots(
       {from_wkt("POLYGON EMPTY"), Geometry(), geo::box(0, 0, 2, 2)}, {.order = "rows"});
