@@ -176,6 +176,12 @@ TEST(CutCheck, Duplicates) {
   EXPECT_THAT(counts_of(cut_check({letter, letter}, {.dup_tol = -1})),
               ElementsAre(0, 0, 0, 2, 0, 0));
 
+  // A duplicate's contours cross nothing, also an object after it: the open line crosses the
+  // first square only.
+  EXPECT_THAT(counts_of(cut_check({{square(-5, 5, 10)}, {square(-5, 5, 10)},
+                                   {open({{0, 0}, {0, 10}})}})),
+              ElementsAre(1, 0, 0, 1, 1, 0));
+
   // Two equal contours in one object cross each other: duplicates are whole objects.
   ToolReport inside = cut_check({{square(0, 0, 10), square(0, 0, 10)}});
   EXPECT_THAT(counts_of(inside), ElementsAre(0, 0, 0, 1, 0, 0));

@@ -221,6 +221,12 @@ TEST(SignQuote, PowerSupplies) {
     EXPECT_EQ(q.psus, c.psus);
     EXPECT_EQ(q.materials[6].cost, static_cast<double>(c.psus) * 15.0);
   }
+  // 48 modules of 0.2 W with a 25 % reserve are 12.000000000000002 W: one 12 W supply.
+  EXPECT_EQ(sign_quote({}, {}, {},
+                       {.led_mode = "count", .led_count = 48, .led_watt = 0.2, .psu_watt = 12.0,
+                        .psu_reserve = 25.0})
+                .psus,
+            1);
 }
 
 TEST(SignQuote, WorksByBase) {

@@ -146,6 +146,8 @@ TEST(Edgeroll, FlangesOnTheSidesAskedFor) {
   roll = edgeroll(PANEL, {.angle = 0});
   EXPECT_EQ(roll.BA, 0.0);
   EXPECT_EQ(roll.flanges[1].bounds(), (Bounds{0, 50, 100, 80}));
+  EXPECT_EQ(roll.flanges[2].bounds(), (Bounds{-30, 0, 0, 50}));
+  EXPECT_EQ(roll.flanges[3].bounds(), (Bounds{100, 0, 130, 50}));
   EXPECT_THROW(edgeroll({}), std::invalid_argument);
 }
 

@@ -145,6 +145,8 @@ TEST(CassettePro, HangingSlots) {
   // A top flange too shallow for its slots; the bottom one still gets them.
   blank = cassette_pro(std::nullopt, {.d1 = {40, 40, 40, 13}, .hang = "both"});
   expect_centres(blank.holes, {{100, -20}, {400, -20}});
+  // Exactly hang_w + 4 deep is deep enough.
+  EXPECT_EQ(cassette_pro(std::nullopt, {.d1 = {40, 40, 40, 14}, .hang = "top"}).holes.size(), 2u);
   EXPECT_TRUE(cassette_pro(std::nullopt, {.hang = "none"}).holes.empty());
   EXPECT_THROW(cassette_pro(Bounds{0, 0, 1e12, 500}, {.hang = "top"}), std::invalid_argument);
 }

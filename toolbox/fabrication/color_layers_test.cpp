@@ -51,10 +51,16 @@ TEST(SmartTrim, GapOverlapAndUnderlay) {
 }
 
 TEST(SmartTrim, UnderlayCascadesDownTheStack) {
-  const SmartTrim trim =
+  SmartTrim trim =
       smart_trim({A, geo::box(80, 0, 180, 100), geo::box(170, 0, 270, 100)}, {.mode = "underlay"});
   EXPECT_TRUE(geo::equals(trim.out[0], geo::box(0, 0, 270, 100)));
   EXPECT_TRUE(geo::equals(trim.out[1], geo::box(80, 0, 270, 100)));
+  EXPECT_EQ(trim.n, 2);
+
+  // B does not reach A, but its extension under C does: A takes in B with it.
+  trim = smart_trim({A, geo::box(150, 0, 250, 100), geo::box(90, 0, 160, 100)},
+                    {.mode = "underlay"});
+  EXPECT_TRUE(geo::equals(trim.out[0], geo::box(0, 0, 250, 100)));
   EXPECT_EQ(trim.n, 2);
 }
 

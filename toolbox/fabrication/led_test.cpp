@@ -53,6 +53,9 @@ TEST(PlaceBySides, AModuleOnEveryCornerAndEvenSides) {
   for (const Case& c : cases)
     EXPECT_EQ(_place_by_sides(from_wkt(c.wkt), c.pitch, 5).size(), c.count) << c.wkt;
   EXPECT_TRUE(_place_by_sides(SQUARE, 30, 0)[0].is_empty());
+  // A turn of exactly the threshold is no corner: at 90 degrees the square has none and its
+  // 400 mm are spaced as a ring, 13 modules.
+  EXPECT_EQ(_place_by_sides(SQUARE, 30, 5, 90.0).size(), 13u);
 }
 
 TEST(PlaceBySides, LinesWithoutCornersAndAPitchOfZero) {

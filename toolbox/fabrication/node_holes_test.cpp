@@ -21,6 +21,10 @@ TEST(NodesY, SharpCornersSmallRingsAndMiddles) {
        {geo::polygon({{0, 0}, {5, 0.8}, {0, 1.6}, {-5, 2.4}})},
        1.0,
        {0, 1.6}},
+      {"a height exactly tol above the last kept one goes",
+       {geo::polygon({{0, 0}, {5, 1}, {0, 2}, {-5, 1}})},
+       1.0,
+       {0, 2}},
       {"four points count even when straight",
        {geo::polygon({{0, 0}, {50, 0}, {100, 0}, {50, 30}})},
        1e-6,
@@ -91,6 +95,7 @@ TEST(ExtendNodes, HolesAlongEachSpan) {
   expect_xs(extend_nodes(span_fixture(35), {.add_length = 5}),
             {5, 13.33333667, 21.66667333, 30.00001}, "ends held back");
   expect_xs(extend_nodes(span_fixture(9)), {4.5}, "shorter than the gap");
+  expect_xs(extend_nodes(span_fixture(10)), {0, 10.00001}, "exactly the gap");
   expect_xs(extend_nodes(span_fixture(12), {.max_holes = 1}), {6}, "one hole at most");
   expect_xs(extend_nodes(span_fixture(9), {.gap = -1}), {4.5}, "negative gap");
   expect_xs(extend_nodes(span_fixture(35), {.add_length = 20}), {17.5}, "no usable length");

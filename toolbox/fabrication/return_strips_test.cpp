@@ -57,7 +57,10 @@ TEST(ReturnStrips, PiecesEndAtTheLastBendWithinReach) {
   struct Case {
     double max_len;
     long long pieces;
-  } cases[] = {{0, 1}, {-5, 1}, {300 - 5e-7, 1}, {299.999, 2}, {1e9, 1}};
+  } cases[] = {
+      {0, 1}, {-5, 1}, {300 - 5e-7, 1}, {299.999, 2}, {1e9, 1},
+      {150, 2},  // the bend at 150 lies exactly at the reach and ends the first piece
+  };
   for (const Case& c : cases)
     EXPECT_EQ(return_strips({rect(100)}, {.max_len = c.max_len}).info[0].integer("pieces"),
               c.pieces)
