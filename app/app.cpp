@@ -42,8 +42,6 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
                                                body) { return twk_service::send_report(body); }),
       ui(root_) {
   twk_service::setup_log(VERSION);
-  // The stock cannot see the log; its warnings are passed on here.
-  stock.warn = [](const std::string& w) { twk_service::LOG.warning("%s", w.c_str()); };
   ui.set_error_handler([this](std::exception_ptr e) { _tk_error(e); });
   root.call({"wm", "title", ".", APP});
   int sw = static_cast<int>(root.call_int({"winfo", "screenwidth", "."}));
@@ -55,6 +53,7 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
   _ui();
   _load_cfg();
   if (!paths.empty()) add_files(paths);
+  _stock_note();
   ui.after(100, [this] { _poll(); });
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", ui.command([this] { _close(); })});
   if (options.ping) twk_service::background(VERSION);

@@ -181,6 +181,9 @@ class App {
   // Job dialogs.
   void book();
   void stock_dialog();
+  // What the stock has to say about its file (entries it could not read, a file it cannot
+  // read), once: at the end of the notes box and in the log.
+  void _stock_note();
   void quote_dialog();
   std::string _base() const;
   void save_dxf();

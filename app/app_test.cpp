@@ -176,15 +176,27 @@ TEST_F(AppTest, OpensDrawingsAndNotesTheUnreadableOnes) {
                                     ": 3 part(s), 3 with holes; no notes"));
 }
 
-TEST_F(AppTest, StockWarningsGoToTheLog) {
-  // A stock file that does not parse is kept aside when the stock is next saved, with a warning.
-  std::filesystem::create_directories(twk_stock::PATH().parent_path());
-  std::ofstream(twk_stock::PATH()) << "{not json";
-  open();
-  app->stock.save();
-  std::filesystem::remove(twk_stock::PATH());
-  std::filesystem::remove(twk_stock::PATH().string() + ".bad");
-  EXPECT_THAT(log_text(), HasSubstr("WARNING stock file "));
+// A stock file that does not read in full is kept aside at once; the window says so once, after
+// the notes of the drawings it opened, and in the log.
+TEST_F(AppTest, StockNoteAfterTheDrawingsNotesAndInTheLog) {
+  const std::filesystem::path path = twk_stock::PATH();
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << R"({"sheets": [{"id": 1, "material": "Steel", "thickness": NaN,
+      "length": 3000, "width": 1500}]})";
+  common::TempDir dir;
+  std::filesystem::path bad = dir / "notes.txt";
+  std::ofstream(bad) << "hello";
+  open({bad.string()});
+  const std::string note =
+      "nest_stock.json: 1 entry could not be read and is left out; the file "
+      "as it was is kept as " +
+      path.string() + ".bad";
+  EXPECT_EQ(driver.text_content(app->notes),
+            "notes.txt: Unsupported file type: .txt (use DXF or SVG)\n" + note);
+  EXPECT_THAT(log_text(), HasSubstr("WARNING stock: " + note + "\n"));
+  EXPECT_TRUE(std::filesystem::exists(path.string() + ".bad"));
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + ".bad");
 }
 
 TEST_F(AppTest, CloseRequestSavesTheSettingsAndEndsTheLoop) {

@@ -144,7 +144,7 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
     }
     n[k] = *v;
   }
-  twk_stock::Rates& rates = app.stock.rates;
+  twk_stock::Rates rates = app.stock.rates;
   rates.speed = n[3];
   rates.pierce_s = n[4];
   rates.hour = n[5];
@@ -154,7 +154,13 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
   std::string currency(common::strip_unicode(fields[9].get()));
   rates.currency = currency.empty() ? "\u20ac" : currency;
   rates.charge = charge.get();
-  app.stock.save();
+  // Stored on the stock file as it is now, other windows' changes kept. A stock file that cannot
+  // be read is not written; the rates then serve this run of the program only.
+  if (app.stock.usable())
+    app.stock.set_rates(rates);
+  else
+    app.stock.rates = rates;
+  app._stock_note();
 
   twk_stock::Quote q = twk_stock::quote(*app.result, app.parts, n[1], n[0], n[2], rates);
   clear_rows(tree);

@@ -1,6 +1,7 @@
 // The stock editor: the materials with their density and price, and the sheets and offcuts on
-// hand. Every edit goes into the main window's one stock and is written to the stock file at
-// once, so the window has no Save button and closing it loses nothing.
+// hand. Every edit is made on the stock file as it is at that moment and written at once, so the
+// window has no Save button, closing it loses nothing, and edits made meanwhile in other windows
+// stay; the tables then show the file's stock.
 #include <charconv>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "service/log.hpp"
 
 namespace twk_app {
 
@@ -58,6 +60,7 @@ class StockEditor : public DialogWindow {
   void add_s();
   void set_qty();
   void del_s();
+  std::vector<long long> selected_ids() const;
   void close();
 
   twk_stock::Stock& stock;
@@ -185,23 +188,17 @@ void StockEditor::save_m() {
   }
   std::string name(common::strip_unicode(m_name.get()));
   if (name.empty()) return;
-  if (twk_stock::Material* m = stock.material(name)) {
-    m->density = *density;
-    m->price_kg = *price;
-  } else {
-    stock.materials.push_back({name, *density, *price});
-  }
-  stock.save();
+  stock.put_material({name, *density, *price});
+  app._stock_note();
   fill_m();
 }
 
 void StockEditor::del_m() {
-  std::set<std::size_t> doomed;
+  std::vector<twk_stock::Material> doomed;
   for (const std::string& row : selection(tm))
-    if (std::optional<std::size_t> i = material_at(row)) doomed.insert(*i);
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-    stock.materials.erase(stock.materials.begin() + static_cast<std::ptrdiff_t>(*it));
-  stock.save();
+    if (std::optional<std::size_t> i = material_at(row)) doomed.push_back(stock.materials[*i]);
+  stock.remove_materials(doomed);
+  app._stock_note();
   fill_m();
 }
 
@@ -246,9 +243,17 @@ void StockEditor::add_s() {
     error("Pick a material.");
     return;
   }
-  stock.add_sheet(material, *thickness, *length, *width, *qty);
-  stock.save();
+  stock.add_entry(material, *thickness, *length, *width, *qty);
+  app._stock_note();
   fill_s();
+}
+
+// The ids of the selected rows of the sheets table.
+std::vector<long long> StockEditor::selected_ids() const {
+  std::vector<long long> ids;
+  for (const std::string& row : selection(ts))
+    if (std::optional<long long> id = row_id(row)) ids.push_back(*id);
+  return ids;
 }
 
 void StockEditor::set_qty() {
@@ -256,21 +261,14 @@ void StockEditor::set_qty() {
   std::optional<double> count = common::try_parse_float(s_qty.get());
   std::optional<long long> qty = count ? whole_number(*count) : std::nullopt;
   if (!qty) return;
-  for (const std::string& row : selection(ts)) {
-    std::optional<long long> id = row_id(row);
-    if (twk_stock::StockSheet* s = id ? stock.sheet(*id) : nullptr) s->qty = *qty;
-  }
-  stock.save();
+  stock.set_qty(selected_ids(), *qty);
+  app._stock_note();
   fill_s();
 }
 
 void StockEditor::del_s() {
-  std::set<long long> doomed;
-  for (const std::string& row : selection(ts))
-    if (std::optional<long long> id = row_id(row)) doomed.insert(*id);
-  std::erase_if(stock.sheets,
-                [&](const twk_stock::StockSheet& s) { return doomed.count(s.id) > 0; });
-  stock.save();
+  stock.remove_entries(selected_ids());
+  app._stock_note();
   fill_s();
 }
 
@@ -280,6 +278,17 @@ void StockEditor::close() {
 }
 
 }  // namespace
+
+void App::_stock_note() {
+  std::optional<std::string> note = stock.take_note();
+  if (!note) return;
+  twk_service::LOG.warning("stock: %s", note->c_str());
+  notes.configure({"-state", "normal"});
+  if (!std::string(notes.call({"get", "1.0", "end-1c"})).empty())
+    notes.call({"insert", "end", "\n"});
+  notes.call({"insert", "end", *note});
+  notes.configure({"-state", "disabled"});
+}
 
 void App::stock_dialog() {
   auto editor = std::make_shared<StockEditor>(*this);

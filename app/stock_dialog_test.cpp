@@ -257,6 +257,7 @@ TEST_F(StockEditorTest, AStaleSheetRowIsIgnored) {
   open_job();
   long long gone = app->stock.add_sheet("Steel", 3, 820, 1500, 1, true);
   long long kept = app->stock.add_sheet("Steel", 3, 3000, 1500, 4);
+  app->stock.save();
   std::string first = open_editor();
   std::string second = open_editor();
   select(at(second, "s.tree"), {std::to_string(gone)});
@@ -295,7 +296,9 @@ TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) 
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_THAT(dialogs.messages()[0], HasSubstr("Something went wrong: "));
   EXPECT_THAT(log_text(), HasSubstr(" ERROR window error:\n"));
-  EXPECT_EQ(app->stock.sheets.size(), 2u);  // kept in memory, written with the next edit
+  // The stock shows what the file holds: the entry that could not be written is not in stock.
+  EXPECT_EQ(app->stock.sheets.size(), 1u);
+  EXPECT_EQ(on_disk().sheets, app->stock.sheets);
 
   std::string command = at(e, "m.row.save").cget("-command");
   ASSERT_NE(root.call({"info", "commands", command}), "");
@@ -307,8 +310,7 @@ TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) 
   values = tk::split_list(tk::Word(app->cb_preset.cget("-values")));
   EXPECT_THAT(std::vector<std::string>(values.begin() + static_cast<std::ptrdiff_t>(PRESETS.size()),
                                        values.end()),
-              ElementsAre("Stock: Steel 2 mm, sheet 2500 \u00d7 1250 (3 pcs)",
-                          "Stock: Steel 2 mm, sheet 2500 \u00d7 1250 (1 pcs)"));
+              ElementsAre("Stock: Steel 2 mm, sheet 2500 \u00d7 1250 (3 pcs)"));
   // The next editor is a new window.
   EXPECT_EQ(open_editor(), ".stock2");
 }

@@ -9,6 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::input_file(data, size, "nest_stock.json");
   twk_stock::Stock first(path);
+  // A file the load leaves something out of is kept aside beside it; here each input would add
+  // a copy of its own.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(fuzz::own_dir(), ec))
+    if (entry.path().filename().string().starts_with("nest_stock.json.bad"))
+      std::filesystem::remove(entry.path(), ec);
   first.path = fuzz::own_dir() / "saved" / "nest_stock.json";
   try {
     first.save();

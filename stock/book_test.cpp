@@ -26,7 +26,7 @@ Result layout(int n, double offcut) {
 struct BookTest : ::testing::Test {
   TempDir dir;
   Stock stock{dir / "nest_stock.json"};
-  long long steel = stock.add_sheet("Steel", 3.0, 3000.0, 1500.0, 3);
+  long long steel = stock.add_entry("Steel", 3.0, 3000.0, 1500.0, 3);
 };
 
 TEST_F(BookTest, LowersTheEntryAndReturnsTheOffcut) {
@@ -45,6 +45,7 @@ TEST_F(BookTest, WholeEntryBookedFullSheetsStayOffcutsGo) {
   EXPECT_EQ(stock.sheet(steel)->qty, 0);
 
   long long off = stock.add_sheet("Steel", 3.0, 1000.0, 1500.0, 1, true);
+  stock.save();
   stock.book(off, layout(1, 0));
   EXPECT_EQ(stock.sheet(off), nullptr);
   EXPECT_NE(stock.sheet(steel), nullptr);
@@ -76,7 +77,7 @@ TEST_F(BookTest, OffcutLengthLimitAndRounding) {
   for (const Case& c : cases) {
     TempDir d;
     Stock s(d / "nest_stock.json");
-    long long id = s.add_sheet("Steel", 3.0, 3000.0, 1500.0, 1);
+    long long id = s.add_entry("Steel", 3.0, 3000.0, 1500.0, 1);
     std::string message = s.book(id, layout(1, c.offcut));
     ASSERT_EQ(s.sheets.size(), c.kept ? 2u : 1u) << c.offcut;
     if (c.kept) {
@@ -92,6 +93,7 @@ TEST_F(BookTest, OffcutJoinsAnEqualEntry) {
   long long other_thickness = stock.add_sheet("Steel", 3.01, 1235.0, 1500.0, 1, true);
   long long other_material = stock.add_sheet("Stainless steel", 3.0, 1235.0, 1500.0, 1, true);
   long long same = stock.add_sheet("Steel", 3.0, 1235.4, 1500.0, 0, true);  // 0 still joins
+  stock.save();
   stock.book(steel, layout(1, 1234.6));
   EXPECT_EQ(stock.sheets.size(), 4u);
   EXPECT_EQ(stock.sheet(same)->qty, 1);
@@ -104,6 +106,7 @@ TEST_F(BookTest, EmptyOffcutsAnywhereAreCleared) {
   long long unrelated = stock.add_sheet("Acrylic", 5.0, 800.0, 600.0, 0, true);
   long long negative = stock.add_sheet("Plywood", 9.0, 800.0, 600.0, -1, true);
   long long empty_sheet = stock.add_sheet("Acrylic", 5.0, 3000.0, 2000.0, 0);
+  stock.save();
   stock.book(steel, layout(1, 0));
   EXPECT_EQ(stock.sheet(unrelated), nullptr);
   EXPECT_EQ(stock.sheet(negative), nullptr);
@@ -127,19 +130,18 @@ TEST_F(BookTest, FailedSaveRestoresTheStock) {
   const std::vector<StockSheet> before = stock.sheets;
   const long long next_before = stock.next_id;
 
-  fs::path real = stock.path;
-  stock.path = dir / "blocked";
-  fs::create_directories(dir / "blocked" / "inside");
+  fs::permissions(stock.path, fs::perms::owner_read);  // read-only: it cannot be replaced
   EXPECT_THROW(stock.book(steel, layout(2, 1234.6)), std::system_error);
   EXPECT_EQ(stock.sheets, before);
   EXPECT_EQ(stock.next_id, next_before);
+  EXPECT_EQ(Stock(stock.path).sheets, before);
 
-  stock.path = real;
+  fs::permissions(stock.path, fs::perms::owner_read | fs::perms::owner_write);
   stock.book(steel, layout(2, 1234.6));
   EXPECT_EQ(stock.sheet(steel)->qty, 1);
   EXPECT_EQ(stock.sheet(joined)->qty, 1);
   EXPECT_EQ(stock.sheet(empty), nullptr);
-  EXPECT_EQ(Stock(real).sheets, stock.sheets);
+  EXPECT_EQ(Stock(stock.path).sheets, stock.sheets);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "stock/stock.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "common/files.hpp"
@@ -48,6 +50,7 @@ long long Stock::add_sheet(std::string material, double thickness, double length
   long long id = next_id;
   for (const StockSheet& s : sheets)
     id = std::max(id, s.id + 1);
+  if (id == LLONG_MAX) throw std::overflow_error("the stock has no id left for a new entry");
   next_id = id + 1;
   sheets.push_back({id, std::move(material), thickness, length, width, qty, offcut});
   return id;
@@ -66,19 +69,14 @@ bool same_offcut(const StockSheet& e, const StockSheet& from, double length, dou
          std::fabs(e.length - length) < 1.0 && std::fabs(e.width - width) < 1.0;
 }
 
-}  // namespace
-
-std::string Stock::book(long long sid, const twk_core::Result& result) {
-  StockSheet* s = sheet(sid);
+// Booking on the stock as the file holds it now; refusals throw before anything changes.
+std::string take_sheets(Stock& stock, long long sid, const twk_core::Result& result) {
+  StockSheet* s = stock.sheet(sid);
   if (!s) throw BookingRefused("This stock sheet no longer exists");
   auto n = static_cast<long long>(result.sheets.size());
   if (n > s->qty)
     throw BookingRefused(
         common::strprintf("Only %lld sheet(s) in stock, the layout needs %lld", s->qty, n));
-
-  // A failed save must not leave the sheets taken: the caller may press the button again.
-  std::vector<StockSheet> sheets_before = sheets;
-  long long next_id_before = next_id;
 
   s->qty -= n;
   const StockSheet from = *s;  // `s` dangles once an entry is added
@@ -87,24 +85,90 @@ std::string Stock::book(long long sid, const twk_core::Result& result) {
   std::optional<twk_core::Offcut> off = result.offcut();
   if (off && off->length >= MIN_OFFCUT) {
     double length = common::round_half_even(off->length);
-    auto match = std::find_if(sheets.begin(), sheets.end(), [&](const StockSheet& e) {
+    auto match = std::find_if(stock.sheets.begin(), stock.sheets.end(), [&](const StockSheet& e) {
       return same_offcut(e, from, length, off->width);
     });
-    if (match != sheets.end())
+    if (match != stock.sheets.end())
       ++match->qty;
     else
-      add_sheet(from.material, from.thickness, length, off->width, 1, true);
+      stock.add_sheet(from.material, from.thickness, length, off->width, 1, true);
     message += common::strprintf(" Offcut %.0f × %.0f mm added to stock.", off->length, off->width);
   }
-  std::erase_if(sheets, [](const StockSheet& e) { return e.offcut && e.qty <= 0; });
+  std::erase_if(stock.sheets, [](const StockSheet& e) { return e.offcut && e.qty <= 0; });
+  return message;
+}
 
-  try {
-    save();
-  } catch (...) {
-    sheets = std::move(sheets_before);
-    next_id = next_id_before;
-    throw;
-  }
+}  // namespace
+
+std::filesystem::path Stock::lock_path() const {
+  std::filesystem::path lock = path;
+  lock += ".lock";
+  return lock;
+}
+
+void Stock::refuse_unusable() const {
+  if (!unusable_.empty()) throw StockUnavailable(unusable_);
+}
+
+void Stock::set_note(std::string note) {
+  if (note == last_note_) return;
+  last_note_ = note;
+  note_ = std::move(note);
+}
+
+std::optional<std::string> Stock::take_note() {
+  std::optional<std::string> note = std::move(note_);
+  note_.reset();
+  return note;
+}
+
+long long Stock::add_entry(std::string material, double thickness, double length, double width,
+                           long long qty) {
+  long long id = 0;
+  change([&](Stock& s) { id = s.add_sheet(material, thickness, length, width, qty); });
+  return id;
+}
+
+void Stock::set_qty(const std::vector<long long>& ids, long long qty) {
+  change([&](Stock& s) {
+    for (long long id : ids)
+      if (StockSheet* e = s.sheet(id)) e->qty = qty;
+  });
+}
+
+void Stock::remove_entries(const std::vector<long long>& ids) {
+  change([&](Stock& s) {
+    std::erase_if(s.sheets, [&](const StockSheet& e) {
+      return std::find(ids.begin(), ids.end(), e.id) != ids.end();
+    });
+  });
+}
+
+void Stock::put_material(const Material& m) {
+  change([&](Stock& s) {
+    if (Material* old = s.material(m.name))
+      *old = m;
+    else
+      s.materials.push_back(m);
+  });
+}
+
+void Stock::remove_materials(const std::vector<Material>& doomed) {
+  change([&](Stock& s) {
+    for (const Material& m : doomed) {
+      auto it = std::find(s.materials.begin(), s.materials.end(), m);
+      if (it != s.materials.end()) s.materials.erase(it);
+    }
+  });
+}
+
+void Stock::set_rates(const Rates& r) {
+  change([&](Stock& s) { s.rates = r; });
+}
+
+std::string Stock::book(long long sid, const twk_core::Result& result) {
+  std::string message;
+  change([&](Stock& s) { message = take_sheets(s, sid, result); });
   return message;
 }
 

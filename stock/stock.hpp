@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +62,19 @@ class BookingRefused : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// A change refused because the stock file exists but cannot be used: it could not be read, or
+// what it holds could not all be read and the file could not be kept aside. Such a file is never
+// written, so that the user's stock is not replaced by what little was read of it.
+class StockUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The stock, as one window holds it. The file is the shop's record and may be shared by several
+// windows, in one program or in several: each change below reads the file afresh under the
+// stock's lock (an advisory lock on "<path>.lock" beside it), makes its one change by id or name
+// there, writes the file whole through a temporary file and releases the lock. This object then
+// holds the stock as the file does, other windows' changes included.
 class Stock {
  public:
   // Starts from the defaults (five materials, no entries, default rates, next id 1) and takes
@@ -73,17 +87,16 @@ class Stock {
   Rates rates;
   long long next_id = 1;  // greater than every id in `sheets` after a load and every addition
 
-  // Receives warnings meant for the program log (the stock cannot see the log itself).
-  std::function<void(const std::string&)> warn;
-
-  // Reads `path` leniently: invalid elements are skipped one by one, an unreadable or malformed
-  // file leaves the defaults. Reports nothing.
+  // Reads `path` afresh, from the defaults up: invalid elements are skipped one by one, an
+  // unreadable or malformed file leaves the defaults. Never fails. When it leaves out anything
+  // the file holds, the file as it was is first kept beside it ("nest_stock.json.bad", or
+  // ".bad.1", ".bad.2" ... when an earlier copy holds something else), and a note says so.
   void load();
 
-  // Writes the whole stock through a temporary file that then replaces `path`, creating the
-  // folder when needed. File errors propagate, and so does a number that is not finite (the
-  // file would not read back); the old file is then left as it was. A file that existed but did
-  // not parse at load is first kept beside it as "nest_stock.json.bad".
+  // Writes this copy of the stock whole in place of the file, under the lock, creating the
+  // folder when needed. It does not merge other windows' changes: the changes below do. File
+  // errors propagate, and so does a number that is not finite (the file would not read back);
+  // the old file is then left as it was. Throws StockUnavailable while the file cannot be used.
   void save();
 
   // The first material of that exact name, or nullptr.
@@ -93,21 +106,63 @@ class Stock {
   // The first entry of that id, or nullptr.
   StockSheet* sheet(long long sid);
 
-  // Appends an entry with an id never given before and returns it; does not save.
+  // Appends an entry with an id never given before and returns it; only in this copy.
   long long add_sheet(std::string material, double thickness, double length, double width,
                       long long qty, bool offcut = false);
 
   // "Stock: Steel 3 mm, sheet 3000 × 1500 (4 pcs)"; the window finds entries again by it.
   static std::string label(const StockSheet& s);
 
+  // ---- Changes, each read from and written to the file under the lock ----------------------
+  // Each throws StockUnavailable while the file cannot be used, and the file error when it
+  // cannot be written; this object then holds the file's stock without the change.
+
+  // A new plain sheet entry under the next id of the file; returns the id.
+  long long add_entry(std::string material, double thickness, double length, double width,
+                      long long qty);
+  // Sets the pieces of the entries with these ids; ids no longer in stock are passed over.
+  void set_qty(const std::vector<long long>& ids, long long qty);
+  // Removes the entries with these ids.
+  void remove_entries(const std::vector<long long>& ids);
+  // Updates the first material of that name in place, or appends it.
+  void put_material(const Material& m);
+  // Removes, for each of `doomed`, the first material equal to it in name, density and price; one
+  // that another window has changed or removed meanwhile stays as it is.
+  void remove_materials(const std::vector<Material>& doomed);
+  // Stores the rates.
+  void set_rates(const Rates& r);
   // Takes the sheets of `result` off entry `sid`, puts the offcut of the last sheet back when it
   // is at least MIN_OFFCUT long, and saves. Returns the message for the status line. Refusals
-  // throw BookingRefused before anything changes; when the save fails the stock in memory is
-  // restored as well, and the file error propagates, so a retry books only once.
+  // throw BookingRefused, judged on the file's stock: an entry that another window has deleted
+  // or booked down below the sheets the layout needs is refused.
   std::string book(long long sid, const twk_core::Result& result);
 
+  // ---- What the last load found ------------------------------------------------------------
+
+  // False while the file exists but cannot be used; every change is then refused.
+  bool usable() const { return unusable_.empty(); }
+  // A line for the window's notes box about the file, given once: how many entries could not be
+  // read and where the file as it was is kept, or why the file cannot be used. A later load
+  // that finds the same gives nothing.
+  std::optional<std::string> take_note();
+
  private:
-  bool keep_malformed_ = false;  // the file at `path` did not parse: keep a copy before saving
+  struct Loaded;
+  // Reads the file into this object; returns what it left out of it.
+  Loaded read_in();
+  // After read_in(): keeps the file aside when something was left out, or marks it unusable,
+  // and sets the note.
+  void settle(const Loaded& got);
+  // Applies `edit` to the file's stock under the lock and writes it.
+  void change(const std::function<void(Stock&)>& edit);
+  void write_out() const;
+  std::filesystem::path lock_path() const;
+  void refuse_unusable() const;
+  void set_note(std::string note);
+
+  std::string unusable_;  // why the file cannot be used; empty when it can
+  std::optional<std::string> note_;
+  std::string last_note_;
 };
 
 }  // namespace twk_stock

@@ -1,8 +1,10 @@
 // Reading and writing the stock file. Reading is lenient: the file is hand-edited by some users
 // and older versions wrote looser values, so every element that can be understood is kept and
-// the rest is skipped one element at a time.
+// the rest is skipped one element at a time. Whatever is skipped is counted, so that the file as
+// it was can be kept aside before it is written over.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,9 +38,6 @@ constexpr int MAX_DEPTH = 64;
 struct TooDeep : std::runtime_error {
   TooDeep() : std::runtime_error("the stock file is nested too deeply") {}
 };
-
-// Integers beyond this are not exact in a double, and keep id + 1 from overflowing.
-constexpr double MAX_EXACT_INT = 9007199254740992.0;  // 2^53
 
 // ---- Tolerant parsing ----------------------------------------------------------------------
 
@@ -112,21 +111,25 @@ std::string null_non_finite(std::string_view text) {
   return out;
 }
 
-// The parsed file, or nullopt when it cannot be read or does not parse. `malformed` tells the
-// two apart: a file that exists but is not a stock file.
-std::optional<json> read_json(const fs::path& path, bool& malformed) {
-  malformed = false;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+enum class FileState { absent, unreadable, malformed, parsed };
+
+struct FileRead {
+  FileState state = FileState::absent;
+  json doc;         // the file's object when parsed
+  std::string why;  // the system's reason when unreadable
+};
+
+// The stock file parsed. A file that does not exist is absent; one that exists but cannot be
+// read (no permission, a folder or a pipe in its place) is unreadable; one that is read but is
+// no JSON object, or is far too large for a stock file, is malformed.
+FileRead read_json(const fs::path& path) {
   std::string text;
   try {
-    if (fs::file_size(path) > MAX_FILE_BYTES) {
-      malformed = true;
-      return std::nullopt;
-    }
-    text = common::read_file(path);
-  } catch (const std::exception&) {
-    return std::nullopt;
+    text = common::read_file(path, MAX_FILE_BYTES);
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::no_such_file_or_directory) return {};
+    if (e.code() == std::errc::file_too_large) return {FileState::malformed};
+    return {FileState::unreadable, {}, e.code().message()};
   }
   std::string_view view = text;
   if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
@@ -140,11 +143,8 @@ std::optional<json> read_json(const fs::path& path, bool& malformed) {
   } catch (const TooDeep&) {
     parsed = json(json::value_t::discarded);
   }
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    malformed = true;
-    return std::nullopt;
-  }
-  return parsed;
+  if (parsed.is_discarded() || !parsed.is_object()) return {FileState::malformed};
+  return {FileState::parsed, std::move(parsed)};
 }
 
 // ---- The loader's conversions --------------------------------------------------------------
@@ -159,18 +159,26 @@ std::optional<double> to_float(const json& v) {
   return std::nullopt;
 }
 
-std::optional<long long> exact_int(double d) {
-  if (!std::isfinite(d) || std::fabs(d) > MAX_EXACT_INT) return std::nullopt;
+// A whole double as an integer, when it fits one.
+std::optional<long long> whole(double d) {
+  if (!std::isfinite(d) || d < -0x1p63 || d >= 0x1p63) return std::nullopt;
   return static_cast<long long>(d);
 }
 
+// Integers are taken as the reader parsed them, never through a double, which would merge ids
+// beyond 2^53.
 std::optional<long long> to_int(const json& v) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (v.is_number_float()) return exact_int(std::trunc(v.get<double>()));
-  if (v.is_number()) return exact_int(v.get<double>());  // whole numbers, beyond 2^53 refused
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    return u <= static_cast<std::uint64_t>(LLONG_MAX) ? std::optional(static_cast<long long>(u))
+                                                      : std::nullopt;
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_float()) return whole(std::trunc(v.get<double>()));
   if (v.is_string()) {
     try {
-      return exact_int(static_cast<double>(common::parse_int(v.get_ref<const std::string&>())));
+      return common::parse_int(v.get_ref<const std::string&>());
     } catch (const std::exception&) {
       return std::nullopt;
     }
@@ -190,11 +198,16 @@ bool truth(const json& v) {
   return false;
 }
 
-// The elements of the array under `key`; anything but an array gives none.
-const json& elements(const json& doc, const char* key) {
+// The elements of the array under `key`; anything but an array gives none. A value that is no
+// array counts as left out, unless it holds nothing to lose (null, false, 0, an empty text, list
+// or object).
+const json& elements(const json& doc, const char* key, int& unread) {
   static const json none = json::array();
   auto it = doc.find(key);
-  return it != doc.end() && it->is_array() ? *it : none;
+  if (it == doc.end()) return none;
+  if (it->is_array()) return *it;
+  if (truth(*it)) ++unread;
+  return none;
 }
 
 std::optional<Material> read_material(const json& m) {
@@ -206,7 +219,10 @@ std::optional<Material> read_material(const json& m) {
   return Material{to_text(m["name"]), *density, *price};
 }
 
-std::optional<StockSheet> read_sheet(const json& s) {
+// An entry, or nullopt when it cannot be read. The entry can do without its pieces: a quantity
+// that cannot be read (NaN from an older writer, a text that is no number) counts as one that is
+// missing, 0, and as something left out.
+std::optional<StockSheet> read_sheet(const json& s, int& unread) {
   if (!s.is_object()) return std::nullopt;
   for (const char* key : {"id", "material", "thickness", "length", "width"})
     if (!s.contains(key)) return std::nullopt;
@@ -214,16 +230,27 @@ std::optional<StockSheet> read_sheet(const json& s) {
   auto thickness = to_float(s["thickness"]);
   auto length = to_float(s["length"]);
   auto width = to_float(s["width"]);
-  auto qty = s.contains("qty") ? to_int(s["qty"]) : std::optional<long long>(0);
-  if (!id || !thickness || !length || !width || !qty) return std::nullopt;
+  // The largest id would leave no id for the next entry.
+  if (!id || *id == LLONG_MAX || !thickness || !length || !width) return std::nullopt;
+  long long qty = 0;
+  if (s.contains("qty")) {
+    std::optional<long long> read = to_int(s["qty"]);
+    if (!read) ++unread;
+    qty = read.value_or(0);
+  }
   bool offcut = s.contains("offcut") && truth(s["offcut"]);
-  return StockSheet{*id, to_text(s["material"]), *thickness, *length, *width, *qty, offcut};
+  return StockSheet{*id, to_text(s["material"]), *thickness, *length, *width, qty, offcut};
 }
 
-Rates read_rates(const json& doc) {
+// The rates; a rate that cannot be read keeps its default and counts as left out.
+Rates read_rates(const json& doc, int& unread) {
   Rates rates;
   auto it = doc.find("rates");
-  if (it == doc.end() || !it->is_object()) return rates;
+  if (it == doc.end()) return rates;
+  if (!it->is_object()) {
+    if (truth(*it)) ++unread;
+    return rates;
+  }
   const json& r = *it;
   for (auto [key, field] : {std::pair{"currency", &rates.currency}, {"charge", &rates.charge}})
     if (r.contains(key)) *field = to_text(r[key]);
@@ -234,7 +261,10 @@ Rates read_rates(const json& doc) {
                             {"markup_cut", &rates.markup_cut},
                             {"setup", &rates.setup}}) {
     if (!r.contains(key)) continue;
-    if (auto value = to_float(r[key])) *field = *value;
+    if (auto value = to_float(r[key]))
+      *field = *value;
+    else
+      ++unread;
   }
   return rates;
 }
@@ -349,47 +379,165 @@ std::string write_stock(const Stock& s) {
 
 }  // namespace
 
-void Stock::load() {
-  bool malformed = false;
-  std::optional<json> doc = read_json(path, malformed);
-  keep_malformed_ = malformed;
-  if (!doc) return;
+struct Stock::Loaded {
+  FileState state = FileState::absent;
+  int unread = 0;  // elements and values of the file left out
+  std::string why;
+
+  bool lost_something() const { return state == FileState::malformed || unread > 0; }
+};
+
+Stock::Loaded Stock::read_in() {
+  materials = DEFAULT_MATERIALS;
+  sheets.clear();
+  rates = Rates{};
+  next_id = 1;
+  FileRead file = read_json(path);
+  Loaded got{file.state, 0, file.why};
+  if (file.state != FileState::parsed) return got;
+  const json& doc = file.doc;
 
   std::vector<Material> loaded;
-  for (const json& m : elements(*doc, "materials"))
-    if (auto material = read_material(m)) loaded.push_back(std::move(*material));
+  for (const json& m : elements(doc, "materials", got.unread)) {
+    if (auto material = read_material(m))
+      loaded.push_back(std::move(*material));
+    else
+      ++got.unread;
+  }
   if (!loaded.empty()) materials = std::move(loaded);
 
-  sheets.clear();
-  for (const json& e : elements(*doc, "sheets"))
-    if (auto entry = read_sheet(e)) sheets.push_back(std::move(*entry));
+  for (const json& e : elements(doc, "sheets", got.unread)) {
+    if (auto entry = read_sheet(e, got.unread))
+      sheets.push_back(std::move(*entry));
+    else
+      ++got.unread;
+  }
 
-  next_id = 1;
-  auto it = doc->find("next_id");
-  if (it != doc->end() && (it->is_number() || it->is_boolean())) next_id = to_int(*it).value_or(1);
+  auto it = doc.find("next_id");
+  if (it != doc.end() && (it->is_number() || it->is_boolean())) {
+    std::optional<long long> read = to_int(*it);
+    if (!read) ++got.unread;
+    next_id = read.value_or(1);
+  } else if (it != doc.end() && truth(*it)) {
+    ++got.unread;
+  }
   for (const StockSheet& e : sheets)
     next_id = std::max(next_id, e.id + 1);
 
-  rates = read_rates(*doc);
+  rates = read_rates(doc, got.unread);
+  return got;
+}
+
+void Stock::settle(const Loaded& got) {
+  const std::string name = path.filename().string();
+  unusable_.clear();
+  if (got.state == FileState::unreadable) {
+    unusable_ = common::strprintf("The stock file %s cannot be read (%s), so it is not changed.",
+                                  path.string().c_str(), got.why.c_str());
+    set_note(common::strprintf("%s: cannot be read (%s); the stock cannot be changed until it can",
+                               name.c_str(), got.why.c_str()));
+    return;
+  }
+  if (!got.lost_something()) {
+    last_note_.clear();
+    return;
+  }
+  fs::path kept;
+  try {
+    kept = common::keep_copy(path);
+  } catch (const std::system_error& e) {
+    const std::string why = e.code().message();
+    unusable_ = common::strprintf(
+        "The stock file %s could not be kept aside (%s), so it is not "
+        "changed.",
+        path.string().c_str(), why.c_str());
+    set_note(
+        common::strprintf("%s: could not be read in full, and could not be kept aside (%s); "
+                          "the stock cannot be changed until it can",
+                          name.c_str(), why.c_str()));
+    return;
+  }
+  if (got.state == FileState::malformed)
+    set_note(
+        common::strprintf("%s: could not be read, so the stock starts from the defaults; the "
+                          "file as it was is kept as %s",
+                          name.c_str(), kept.string().c_str()));
+  else
+    set_note(
+        common::strprintf("%s: %d %s could not be read and %s left out; the file as it was is "
+                          "kept as %s",
+                          name.c_str(), got.unread, got.unread == 1 ? "entry" : "entries",
+                          got.unread == 1 ? "is" : "are", kept.string().c_str()));
+}
+
+void Stock::load() {
+  Loaded got = read_in();
+  if (got.lost_something()) {
+    // Read again under the lock, so that the copy kept is of the file as read, not of a file
+    // another window has written meanwhile. Without the lock the copy is still made.
+    std::optional<common::FileLock> lock;
+    try {
+      lock.emplace(lock_path());
+      got = read_in();
+    } catch (const std::system_error&) {
+    }
+  }
+  settle(got);
+}
+
+void Stock::write_out() const {
+  std::string text = write_stock(*this);  // refuses non-finite numbers before touching files
+  if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
+  common::atomic_write(path, text);
+}
+
+namespace {
+
+// The stock's contents, to go back to when a change does not go through.
+struct Contents {
+  std::vector<Material> materials;
+  std::vector<StockSheet> sheets;
+  Rates rates;
+  long long next_id;
+
+  explicit Contents(const Stock& s)
+      : materials(s.materials), sheets(s.sheets), rates(s.rates), next_id(s.next_id) {}
+  void put_back(Stock& s) {
+    s.materials = std::move(materials);
+    s.sheets = std::move(sheets);
+    s.rates = std::move(rates);
+    s.next_id = next_id;
+  }
+};
+
+}  // namespace
+
+void Stock::change(const std::function<void(Stock&)>& edit) {
+  if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
+  common::FileLock lock(lock_path());
+  Contents held(*this);
+  settle(read_in());
+  if (!usable()) {
+    held.put_back(*this);  // the last stock read stays on show; it cannot be changed
+    refuse_unusable();
+  }
+  // A change that is refused, or cannot be written, leaves this copy as the file is.
+  Contents on_file(*this);
+  try {
+    edit(*this);
+    write_out();
+  } catch (...) {
+    on_file.put_back(*this);
+    throw;
+  }
 }
 
 void Stock::save() {
-  std::string text = write_stock(*this);  // refuses non-finite numbers before touching files
+  refuse_unusable();
+  write_stock(*this);  // a number that cannot be written is refused before the lock is taken
   if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
-  if (keep_malformed_) {
-    fs::path bad = path;
-    bad += ".bad";
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
-      // Through our own reader and writer, which go on when a signal interrupts them.
-      common::atomic_write(bad, common::read_file(path));
-      if (warn)
-        warn(common::strprintf("stock file %s could not be read; kept it as %s",
-                               path.string().c_str(), bad.string().c_str()));
-    }
-  }
-  common::atomic_write(path, text);
-  keep_malformed_ = false;
+  common::FileLock lock(lock_path());
+  write_out();
 }
 
 }  // namespace twk_stock

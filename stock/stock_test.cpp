@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "common/files.hpp"
+#include "common/numbers.hpp"
 #include "common/test_support.hpp"
 
 namespace twk_stock {
@@ -72,8 +79,9 @@ TEST(StockFile, WithoutFileTheDefaultsAndTheFirstSaveWritesThem) {
       " },\n"
       " \"next_id\": 2\n"
       "}");
-  // Nothing but the stock file is left in the folder: the temporary file was renamed.
-  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+  // Nothing but the stock file and its lock is left in the folder: the temporary file was renamed.
+  std::set<fs::path> left{fs::directory_iterator(path.parent_path()), fs::directory_iterator()};
+  EXPECT_EQ(left, (std::set<fs::path>{path, path.string() + ".lock"}));
 
   s.sheets.clear();
   s.save();
@@ -141,10 +149,12 @@ TEST(StockFile, SheetsLoadElementByElement) {
       {"id": 3, "material": "Steel", "thickness": 2, "length": 10, "width": 5, "qty": 1.7,
        "offcut": 0},
       "not an entry"]})");
+  // An entry can do without its pieces: one whose quantity cannot be read has none.
   EXPECT_EQ(s.sheets, (std::vector<StockSheet>{{3, "Steel", 2.0, 3000.0, 1500.0, 0, false},
                                                {7, "Steel", 2.0, 100.0, 50.0, 2, true},
+                                               {9, "Steel", 2.0, 100.0, 50.0, 0, false},
                                                {3, "Steel", 2.0, 10.0, 5.0, 1, false}}));
-  EXPECT_EQ(s.next_id, 8);
+  EXPECT_EQ(s.next_id, 10);
 
   // Members the loader does not know are gone after the next save.
   s.save();
@@ -236,41 +246,160 @@ TEST(StockFile, FailedSaveLeavesTheOldFile) {
   EXPECT_THROW(blocked.save(), std::system_error);
   EXPECT_TRUE(fs::is_directory(dir / "blocked" / "inside"));
 
-  // A folder that cannot be made.
+  // A file stands where its folder should be.
   Stock nowhere(dir / "nest_stock.json" / "sub" / "nest_stock.json");
-  EXPECT_THROW(nowhere.save(), std::filesystem::filesystem_error);
+  EXPECT_THROW(nowhere.save(), StockUnavailable);
   EXPECT_EQ(common::read_file(s.path), before);
 }
 
-TEST(StockFile, MalformedFileIsKeptAsBadBeforeTheFirstSave) {
+// Whatever the load leaves out would be gone at the next save, so the file as it was is kept
+// aside at once, and the window is told how much and where.
+TEST(StockFile, WhatTheLoadLeavesOutIsKeptAsideFirst) {
+  const std::string sheet = R"({"id": 1, "material": "Steel", "thickness": 2, "length": 3000,
+      "width": 1500, "qty": 4})";
+  struct Case {
+    std::string json;
+    int unread;
+    std::size_t sheets, materials;  // what still loads
+  };
+  const Case cases[] = {
+      {R"({"sheets": [{"id": 2, "material": "Steel", "thickness": NaN, "length": 1,
+          "width": 1}, )" +
+           sheet + "]}",
+       1, 1, 5},
+      {R"({"materials": [{"name": "A", "density": 1e400, "price_kg": 1},
+          {"name": "B", "density": 2, "price_kg": 3}]})",
+       1, 0, 1},
+      {R"({"sheets": [{"id": 2, "material": "Steel", "thickness": 2, "length": 1}, )" + sheet +
+           "]}",
+       1, 1, 5},
+      {R"({"sheets": [{"id": 2, "material": "Steel", "thickness": 2, "length": 1, "width": 1,
+          "qty": "three"}]})",
+       1, 1, 5},
+      {R"({"sheets": {"first": )" + sheet + "}}", 1, 0, 5},
+      // Every material unreadable: the defaults stand in, the user's list is kept aside.
+      {R"({"materials": [{"name": "A", "density": "x", "price_kg": 1},
+          {"name": "B", "price_kg": 1}, 7]})",
+       3, 0, 5},
+      {R"({"rates": {"hour": NaN, "speed": "fast", "setup": 5}})", 2, 0, 5},
+      {R"({"rates": "per hour 60", "next_id": "many"})", 2, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    TempDir dir;
+    Stock s = load_text(dir, c.json);
+    EXPECT_EQ(s.sheets.size(), c.sheets);
+    EXPECT_EQ(s.materials.size(), c.materials);
+    ASSERT_EQ(common::read_file(dir / "nest_stock.json.bad"), c.json);
+    EXPECT_EQ(
+        s.take_note(),
+        common::strprintf("nest_stock.json: %d %s could not be read and %s left out; the "
+                          "file as it was is kept as %s",
+                          c.unread, c.unread == 1 ? "entry" : "entries",
+                          c.unread == 1 ? "is" : "are", (dir / "nest_stock.json.bad").c_str()));
+    EXPECT_EQ(s.take_note(), std::nullopt);  // said once
+    s.add_entry("Steel", 1, 2, 3, 4);
+    EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad"), c.json);
+  }
+}
+
+TEST(StockFile, AKeptFileIsNeverWrittenOverNorKeptTwice) {
   TempDir dir;
   const std::string broken = R"({"sheets": [{"id": 1, "material": "Steel",}]})";
-  write_text(dir / "nest_stock.json", broken);
   write_text(dir / "nest_stock.json.bad", "an older one");
-  Stock s(dir / "nest_stock.json");
-  std::vector<std::string> warnings;
-  s.warn = [&](const std::string& w) { warnings.push_back(w); };
+  Stock s = load_text(dir, broken);
   EXPECT_EQ(s.materials, DEFAULT_MATERIALS);
   EXPECT_TRUE(s.sheets.empty());
-  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad"),
-            "an older one");  // load changes nothing
+  EXPECT_EQ(s.take_note(),
+            "nest_stock.json: could not be read, so the stock starts from the "
+            "defaults; the file as it was is kept as " +
+                (dir / "nest_stock.json.bad.1").string());
+  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad"), "an older one");
+  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad.1"), broken);
 
-  s.save();
-  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad"), broken);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("nest_stock.json.bad"), std::string::npos);
+  // Loaded again, by this window or another, the same file is not kept again nor told again.
+  s.load();
+  EXPECT_EQ(s.take_note(), std::nullopt);
+  Stock other(dir / "nest_stock.json");  // another window says it once too
+  EXPECT_THAT(other.take_note().value_or(""), ::testing::EndsWith("nest_stock.json.bad.1"));
+  EXPECT_FALSE(fs::exists(dir / "nest_stock.json.bad.2"));
 
-  // Later saves write over the good file and leave the copy alone.
-  s.add_sheet("Steel", 1, 1, 1, 1);
-  s.save();
-  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad"), broken);
-  EXPECT_EQ(warnings.size(), 1u);
+  // Once written, the file loads whole and the copies stay as they are.
+  s.add_entry("Steel", 1, 1, 1, 1);
   EXPECT_EQ(Stock(dir / "nest_stock.json").sheets.size(), 1u);
+  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad.1"), broken);
 
   // A top level that is not an object would be lost the same way.
   write_text(dir / "nest_stock.json", "[1, 2]");
-  Stock(dir / "nest_stock.json").save();
-  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad"), "[1, 2]");
+  Stock listed(dir / "nest_stock.json");
+  EXPECT_EQ(common::read_file(dir / "nest_stock.json.bad.2"), "[1, 2]");
+}
+
+// A stock file that exists but cannot be read is never written: the defaults the stock falls back
+// on would replace the user's sheets.
+TEST(StockFile, AnUnreadableFileIsNeverWritten) {
+  TempDir dir;
+  const fs::path path = dir / "nest_stock.json";
+  fs::create_directories(path / "inside");  // a folder in its place
+  Stock s(path);
+  EXPECT_FALSE(s.usable());
+  EXPECT_EQ(s.take_note(),
+            "nest_stock.json: cannot be read (not a regular file); the stock "
+            "cannot be changed until it can");
+  const std::string refusal = "The stock file " + path.string() +
+                              " cannot be read (not a regular file), so it is not changed.";
+  EXPECT_THROW_MSG(s.add_entry("Steel", 1, 1, 1, 1), StockUnavailable, refusal);
+  EXPECT_THROW_MSG(s.set_rates(Rates{}), StockUnavailable, refusal);
+  EXPECT_THROW_MSG(s.book(1, twk_core::Result{}), StockUnavailable, refusal);
+  EXPECT_THROW_MSG(s.save(), StockUnavailable, refusal);
+  EXPECT_TRUE(fs::is_directory(path / "inside"));
+  EXPECT_FALSE(fs::exists(dir / "nest_stock.json.bad"));
+
+  // Readable again: the next change reads it and goes through.
+  fs::remove_all(path);
+  write_text(path, R"({"sheets": [{"id": 5, "material": "Steel", "thickness": 2,
+      "length": 3000, "width": 1500, "qty": 1}]})");
+  EXPECT_EQ(s.add_entry("Steel", 1, 1, 1, 1), 6);
+  EXPECT_TRUE(s.usable());
+  EXPECT_EQ(Stock(path).sheets.size(), 2u);
+
+  // A pipe in its place does not hold the window at start.
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(Stock(path).usable());
+}
+
+// The case met in the field: a file the user may not read (mode 0200, or another owner). The
+// tests may run as root, who reads anything, so the stock is loaded by a process that gave up
+// root first.
+TEST(StockFile, AFileThatMayNotBeReadIsNeverWritten) {
+  TempDir dir;
+  const fs::path path = dir / "nest_stock.json";
+  const std::string text = R"({"next_id": 4})";
+  write_text(path, text);
+  fs::permissions(path, fs::perms::owner_write);
+  fs::permissions(dir.path(), fs::perms::all);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    Stock s(path);
+    std::optional<std::string> note = s.take_note();
+    bool refused = false;
+    try {
+      s.add_entry("Steel", 1, 1, 1, 1);
+    } catch (const StockUnavailable&) {
+      refused = true;
+    }
+    bool said = note && note->find("cannot be read (Permission denied)") != std::string::npos;
+    ::_exit(!s.usable() && refused && said ? 0 : 11);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(common::read_file(path), text);
 }
 
 // A mistyped number is a file that does not parse, like any other typo: it must not load with
@@ -310,6 +439,34 @@ TEST(StockFile, DeeplyNestedValueMakesTheFileMalformed) {
   Stock t = load_text(dir, R"({"materials": [{"name": [[["x"]]], "density": 1, "price_kg": 2}]})");
   ASSERT_EQ(t.materials.size(), 1u);
   EXPECT_EQ(t.materials[0].name, R"([[["x"]]])");
+}
+
+// Ids are whole numbers of the file; read through a double, those beyond 2^53 would merge.
+TEST(StockIds, LargeIdsStayApart) {
+  TempDir dir;
+  auto entry = [](const std::string& id) {
+    return R"({"id": )" + id + R"(, "material": "Steel", "thickness": 2, "length": 3000,
+        "width": 1500, "qty": 1})";
+  };
+  Stock s =
+      load_text(dir, R"({"sheets": [)" + entry("9007199254740993") + ", " +
+                         entry("9007199254740992") + ", " + entry("\"9007199254740995\"") + ", " +
+                         entry("9223372036854775807") + ", " + entry("9223372036854775808") + ", " +
+                         entry("1e19") + ", " + entry("-9223372036854775808") + "]}");
+  std::vector<long long> ids;
+  for (const StockSheet& e : s.sheets)
+    ids.push_back(e.id);
+  // The largest id would leave none for the next entry; the next two do not fit at all.
+  EXPECT_EQ(ids, (std::vector<long long>{9007199254740993, 9007199254740992, 9007199254740995,
+                                         LLONG_MIN}));
+  EXPECT_EQ(s.next_id, 9007199254740996);
+  EXPECT_EQ(s.add_entry("Steel", 1, 1, 1, 1), 9007199254740996);
+  Stock t(dir / "nest_stock.json");
+  EXPECT_EQ(t.sheets, s.sheets);
+  EXPECT_EQ(t.next_id, 9007199254740997);
+
+  t.next_id = LLONG_MAX;
+  EXPECT_THROW(t.add_sheet("Steel", 1, 1, 1, 1), std::overflow_error);
 }
 
 TEST(StockIds, NeverGivenTwice) {
