@@ -15,6 +15,10 @@ double sum(const std::vector<double>& values) {
   return s;
 }
 
+bool finite(const Bounds& b) {
+  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
 }  // namespace
 
 std::vector<Bounds> slat_boxes(const Bounds& bounds, const SlatBoxesOptions& options) {
@@ -55,6 +59,12 @@ std::vector<Bounds> slat_boxes(const Bounds& bounds, const SlatBoxesOptions& opt
                                      : Bounds{x0, y0 + a, x1, y0 + b});
     pos = k + 1 < n ? b + gs[k] : b;
   }
+  // Finite arguments whose powers, products or sums leave the float range would hand back NaN
+  // or infinite boxes; like a float power that overflows, the call ends instead.
+  const bool arguments_finite = finite(bounds) && std::isfinite(options.width) &&
+                                std::isfinite(options.accel) && std::isfinite(options.gap_accel);
+  if (arguments_finite && !std::all_of(boxes.begin(), boxes.end(), finite))
+    throw std::overflow_error("slat_boxes: the slat widths or gaps overflow the float range");
   return boxes;
 }
 

@@ -23,7 +23,8 @@ struct SlatBoxesOptions {
 // the low edge and the last ends at the high edge. A single slat is centred. Zero and
 // negative extents give boxes of zero or negative size. Gap weights summing to 0, and widths
 // summing to 0 against a negative extent, throw std::invalid_argument (no division by
-// zero); so does a count above MAX_ITEMS.
+// zero); so does a count above MAX_ITEMS. Finite arguments whose widths, gap weights or their
+// sums leave the float range (2,000 slats at accel 1.5) throw std::overflow_error.
 std::vector<Bounds> slat_boxes(const Bounds& bounds, const SlatBoxesOptions& options = {});
 
 struct DoorPanelOptions {

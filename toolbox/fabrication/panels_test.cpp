@@ -67,6 +67,20 @@ TEST(SlatBoxes, RefusesDivisionsByZeroAndHugeCounts) {
   EXPECT_EQ(slat_boxes({0, 0, 100, 50}, {.count = 4, .gap_accel = -1}).size(), 4u);
 }
 
+TEST(SlatBoxes, RefusesWidthsAndGapsBeyondTheFloatRange) {
+  const Bounds area{0, 0, 100, 50};
+  // 1.5^1999 and 1e300 · 1e5² are beyond the largest double; the boxes would be NaN.
+  EXPECT_THROW(slat_boxes(area, {.count = 2000, .accel = 1.5}), std::overflow_error);
+  EXPECT_THROW(slat_boxes(area, {.count = 2000, .gap_accel = 1.5}), std::overflow_error);
+  EXPECT_THROW(slat_boxes(area, {.count = 3, .width = 1e300, .accel = 1e5}), std::overflow_error);
+  // Large but finite: every box is a number, the last one ends at the high edge.
+  const std::vector<Bounds> boxes = slat_boxes(area, {.count = 1000, .accel = 1.5});
+  ASSERT_EQ(boxes.size(), 1000u);
+  for (const Bounds& b : boxes)
+    ASSERT_TRUE(std::isfinite(b.y0) && std::isfinite(b.y1));
+  EXPECT_NEAR(boxes.back().y1, 50.0, 1e-9);
+}
+
 TEST(DoorPanel, PanelWithRoundedCornersAndAProfileInside) {
   const DoorPanel door = door_panel();
   ASSERT_EQ(door.cut.size(), 2u);
