@@ -68,7 +68,9 @@ void span_holes(const Span& s, double y, const ExtendNodesOptions& o, std::vecto
   if (w <= 0.0) return;
   const double usable = w - 2.0 * o.add_length;
   const Coord middle{(s.xa + s.xb) / 2.0, y};
-  if (usable < o.gap || o.max_holes == 1) {
+  // max_holes of 1 or less leaves no room for a row (min(n, max_holes − 1) < 1), and taking
+  // 1 from the least 64-bit integer would wrap round to the greatest.
+  if (usable < o.gap || o.max_holes <= 1) {
     out.push_back(middle);
     return;
   }

@@ -43,7 +43,7 @@ struct ExtendNodesOptions {
 // (_nodes_y with tol max(hole_size, 1e-6)), across the spans where each row line meets the
 // union of the parts shrunk by |tool| (a part whose shrinking fails is passed over). Per
 // span of width w with usable length u = w − 2 · add_length: none when w ≤ 0; one centred
-// hole when u < gap or max_holes is 1; else n = min(round_int((u + 1e-5) / gap),
+// hole when u < gap or max_holes is 1 or less; else n = min(round_int((u + 1e-5) / gap),
 // max_holes − 1) and, when n ≥ 1, n + 1 holes: from xa + add_length at (u + 1e-5) / n apart
 // with distribute, else gap apart centred in the span (which may overhang it by half a gap).
 // A gap of 0 that a span must be divided by throws std::domain_error; more than MAX_ITEMS

@@ -1,6 +1,7 @@
 #include "toolbox/fabrication/node_holes.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "common/test_support.hpp"
 
@@ -111,6 +112,11 @@ TEST(ExtendNodes, HolesAlongEachSpan) {
   EXPECT_THROW(extend_nodes(span_fixture(35), {.gap = 0}), std::domain_error);
   EXPECT_THROW(extend_nodes(span_fixture(3e6), {.gap = 1, .max_holes = 5'000'000}),
                std::invalid_argument);
+}
+
+TEST(ExtendNodes, MaxHolesOfOneOrLessGivesOneCentredHole) {
+  for (long long most : {1LL, 0LL, -5LL, std::numeric_limits<long long>::min()})
+    expect_xs(extend_nodes(span_fixture(1000), {.max_holes = most}), {500}, "at most one");
 }
 
 TEST(ExtendNodes, RowsAtTheNodeHeights) {
