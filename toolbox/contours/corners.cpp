@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -44,10 +43,14 @@ void emit_arc(geo::Coords& out, Coord centre, double r, double start, double d) 
   }
 }
 
-// A distance that would make every point of a treated corner NaN.
+// A distance a treated corner reads. NaN would make every point of the corner NaN; a negative
+// one turns the corner inside out (a round corner bulges outward, a chamfer cuts beyond the
+// vertex), which is no treatment of it.
 void require_distance(double value, const char* name) {
-  if (std::isnan(value) || value == -std::numeric_limits<double>::infinity())
-    throw std::invalid_argument(std::string("_corner_ring: ") + name + " is not a usable distance");
+  if (!(value >= 0.0))
+    throw std::invalid_argument(std::string("_corner_ring: ") + name +
+                                " must be a distance of 0 or more, not " +
+                                common::repr_float(value));
 }
 
 // The corner at p between the edges from a and to c.
@@ -104,6 +107,8 @@ geo::Coords _corner_ring(const geo::Coords& coords, std::string_view method, dou
   const std::size_t n = pts.size();
   const bool chamfer = method == "chamfer" || method == "chamfer2";
   const bool scoop = method == "scoop";
+  // A NaN threshold would let every vertex through, straight ones included.
+  if (std::isnan(min_turn)) throw std::invalid_argument("_corner_ring: min_turn is not a number");
   const double threshold = std::max(min_turn, 1.0);
 
   geo::Coords out;

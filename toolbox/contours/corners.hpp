@@ -15,8 +15,8 @@ struct CornerProcessOptions {
   // "chamfer2": r1 back along the incoming edge, r2 along the outgoing one; "scoop": a
   // quarter-round bite centred on the corner, convex corners only. Any other text is "round".
   std::string method = "round";
-  double r1 = 5.0;         // radius, or cut-back distance (mm)
-  double r2 = 5.0;         // outgoing cut-back of "chamfer2" (mm)
+  double r1 = 5.0;         // radius, or cut-back distance (mm); 0 or more
+  double r2 = 5.0;         // outgoing cut-back of "chamfer2" (mm); 0 or more
   double min_turn = 10.0;  // degrees; corners that turn less keep their vertex (1 at the least)
 };
 
@@ -38,8 +38,9 @@ GeometryList corner_process(const GeometryList& parts, const CornerProcessOption
 // along an edge are clamped to half of it, so neighbouring corners never claim the same stretch;
 // an arc gets one segment per 7.5 degrees of sweep, at least 4. Throws std::invalid_argument
 // when no vertex is left to close the ring with, when a "round" corner has both edges leaving
-// in the same direction (a full reversal has no tangent arc), and when a treated corner would
-// read a distance that is NaN or minus infinity.
+// in the same direction (a full reversal has no tangent arc), when a treated corner would
+// read a distance that is negative or NaN, and when min_turn is NaN (a ring of 3 points or
+// more reads it).
 geo::Coords _corner_ring(const geo::Coords& coords, std::string_view method, double r1, double r2,
                          double min_turn, double convex_sign);
 

@@ -1,9 +1,9 @@
 #include "toolbox/contours/corners.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
+
+#include "common/test_support.hpp"
 
 namespace kd_tools {
 namespace {
@@ -139,6 +139,26 @@ TEST(CornerRing, RefusesWhatHasNoAnswer) {
   EXPECT_THROW(_corner_ring(SQUARE, "chamfer2", 5, -INFINITY, 10, 1), std::invalid_argument);
   EXPECT_NO_THROW(_corner_ring(SQUARE, "chamfer", 5, NAN, 10, 1));  // r2 is not read
   EXPECT_EQ(_corner_ring(SQUARE, "round", NAN, 5, 95, 1), SQUARE);  // no corner treated
+}
+
+TEST(CornerRing, RefusesNegativeDistancesAndANaNThreshold) {
+  // A negative radius would turn a 100 mm square into a 120 mm rounded one; a negative
+  // cut-back or scoop would reach beyond the corner.
+  for (const char* method : {"round", "chamfer", "chamfer2", "scoop", "fillet"})
+    EXPECT_THROW_MSG(_corner_ring(SQUARE, method, -10, 5, 10, 1), std::invalid_argument,
+                     "_corner_ring: r1 must be a distance of 0 or more, not -10.0")
+        << method;
+  EXPECT_THROW(_corner_ring(SQUARE, "chamfer2", 5, -1, 10, 1), std::invalid_argument);
+  EXPECT_NO_THROW(_corner_ring(SQUARE, "chamfer", 5, -1, 10, 1));  // r2 is not read
+  // A NaN threshold would treat straight-through vertices as corners.
+  EXPECT_THROW_MSG(_corner_ring(SQUARE, "chamfer", 5, 5, NAN, 1), std::invalid_argument,
+                   "_corner_ring: min_turn is not a number");
+  const Geometry square = geo::polygon({{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}});
+  EXPECT_THROW(corner_process({square}, {.r1 = -10}), std::invalid_argument);
+  EXPECT_THROW(corner_process({square}, {.method = "chamfer", .min_turn = NAN}),
+               std::invalid_argument);
+  // Zero is a distance: the corners stay where they are.
+  EXPECT_NEAR(corner_process({square}, {.r1 = 0})[0].area(), 10000, 1e-9);
 }
 
 // ---- corner_process -----------------------------------------------------------------------------
