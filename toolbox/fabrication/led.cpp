@@ -12,36 +12,46 @@ namespace kd_tools {
 
 namespace {
 
-// Footprints are counted across one call so that the cap covers all of them.
-struct Budget {
-  long long made = 0;
-  void take(long long n, const char* what) {
-    check_items(n, what);
-    made += n;
-    check_items(made, what);
-  }
+// Adds n entries of `what` to a count kept across one call, refusing before the count passes
+// MAX_ITEMS (n and the count stay within it, so the sum cannot overflow).
+void count_more(long long& count, long long n, const char* what) {
+  check_items(n, what);
+  count += n;
+  check_items(count, what);
+}
+
+// Where the footprints of one guide go, worked out before any of them is made: either evenly
+// along the whole line, or side by side from corner to corner.
+struct Side {
+  Geometry seg;
+  double L = 0.0;
+  long long m = 0;
+};
+struct GuidePlan {
+  // Evenly along the line: `count` footprints `step` apart from its start (none when count is 0).
+  Geometry line;
+  double step = 0.0;
+  double length = 0.0;
+  // Else by sides, and one more at `end` on an open line.
+  std::vector<Side> sides;
+  std::optional<Coord> end;
+  long long count = 0;
 };
 
-Geometry footprint(const Geometry& line, double at, double r) {
-  return geo::buffer(geo::interpolate(line, at), r);
-}
-
-GeometryList place_along(const Geometry& line, double spacing, double r, bool closed,
-                         Budget& budget) {
+GuidePlan plan_along(const Geometry& line, double spacing, bool closed) {
+  GuidePlan plan{.line = line};
   const double L = line.length();
-  if (L <= 0.0 || spacing <= 0.0) return {};
+  if (L <= 0.0 || spacing <= 0.0) return plan;
   const long long n = std::max(1LL, round_int(L / spacing));
-  const double step = L / static_cast<double>(n);
-  const long long cnt = closed ? n : n + 1;
-  budget.take(cnt, "_place_along");
-  GeometryList out;
-  for (long long i = 0; i < cnt; ++i)
-    out.push_back(footprint(line, std::min(static_cast<double>(i) * step, L), r));
-  return out;
+  plan.step = L / static_cast<double>(n);
+  plan.length = L;
+  plan.count = closed ? n : n + 1;
+  check_items(plan.count, "_place_along");
+  return plan;
 }
 
-GeometryList place_by_sides(const Geometry& ln, double pitch, double r, double corner_deg,
-                            Budget& budget) {
+// A pitch of 0 where a side must be divided throws before anything is made.
+GuidePlan plan_by_sides(const Geometry& ln, double pitch, double corner_deg) {
   std::vector<Coord> pts = ln.coords();
   const bool closed = pts.size() >= 4 && pts.front() == pts.back();
   if (closed) pts.pop_back();
@@ -53,7 +63,7 @@ GeometryList place_by_sides(const Geometry& ln, double pitch, double r, double c
     else if (_turn_deg(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]) > corner_deg)
       idx.push_back(i);
   }
-  if (idx.empty()) return place_along(ln, pitch, r, closed, budget);
+  if (idx.empty()) return plan_along(ln, pitch, closed);
   if (closed) {
     // Start at the first corner; the last side runs back to it.
     const std::size_t base = idx.front();
@@ -63,98 +73,166 @@ GeometryList place_by_sides(const Geometry& ln, double pitch, double r, double c
     idx.push_back(n);
     pts.push_back(pts.front());
   }
-
-  // Every side is counted before the first footprint is made, so that neither a pitch of 0
-  // nor too many footprints leave work half done.
-  struct Side {
-    Geometry seg;
-    double L;
-    long long m;
-  };
-  std::vector<Side> sides;
+  GuidePlan plan;
   for (std::size_t s = 0; s + 1 < idx.size(); ++s) {
     Geometry seg =
         geo::line_string(geo::Coords(pts.begin() + static_cast<std::ptrdiff_t>(idx[s]),
                                      pts.begin() + static_cast<std::ptrdiff_t>(idx[s + 1]) + 1));
     const double L = seg.length();
     const long long m = std::max(1LL, ceil_count(checked_div(L, pitch)));
-    budget.take(m, "_place_by_sides");
-    sides.push_back({std::move(seg), L, m});
+    count_more(plan.count, m, "_place_by_sides");
+    plan.sides.push_back({std::move(seg), L, m});
   }
-  GeometryList out;
-  for (const Side& side : sides)
+  if (!closed) {
+    plan.end = pts.back();
+    count_more(plan.count, 1, "_place_by_sides");
+  }
+  return plan;
+}
+
+Geometry footprint(const Geometry& line, double at, double r) {
+  return geo::buffer(geo::interpolate(line, at), r);
+}
+
+void place(const GuidePlan& plan, double r, GeometryList& out) {
+  if (plan.sides.empty()) {
+    for (long long i = 0; i < plan.count; ++i)
+      out.push_back(
+          footprint(plan.line, std::min(static_cast<double>(i) * plan.step, plan.length), r));
+    return;
+  }
+  for (const Side& side : plan.sides)
     for (long long k = 0; k < side.m; ++k)
       out.push_back(
           footprint(side.seg, static_cast<double>(k) * side.L / static_cast<double>(side.m), r));
-  if (!closed) {
-    budget.take(1, "_place_by_sides");
-    out.push_back(geo::buffer(geo::point(pts.back()), r));
-  }
-  return out;
+  if (plan.end) out.push_back(geo::buffer(geo::point(*plan.end), r));
 }
 
 Geometry closed_line(const Geometry& ring) {
   return geo::line_string(ring.coords());
 }
 
-// The contour guides of one part.
-void contour_guides(const Geometry& g, const LedOptions& o, double extra, geo::Join js,
-                    GeometryList& guides) {
-  std::vector<double> signs{-1.0};
-  if (o.direction == "outside") signs = {1.0};
-  if (o.direction == "both") signs = {-1.0, 1.0};
-  const long long rows = std::max(1LL, trunc_int(o.rows));
-  check_items(rows, "led rows");
+std::vector<double> contour_signs(const std::string& direction) {
+  if (direction == "outside") return {1.0};
+  if (direction == "both") return {-1.0, 1.0};
+  return {-1.0};
+}
+
+// Guides and their footprints counted as the guides are made; the footprints are planned with
+// their guide, so the count is known before the first footprint is made.
+struct Guides {
+  GeometryList lines;
+  std::vector<GuidePlan> plans;
+  long long footprints = 0;
+
+  void add(Geometry line, double pitch) {
+    check_items(static_cast<long long>(lines.size()) + 1, "led guides");
+    GuidePlan plan = plan_by_sides(line, pitch, 20.0);
+    count_more(footprints, plan.count, "led footprints");
+    lines.push_back(std::move(line));
+    plans.push_back(std::move(plan));
+  }
+};
+
+// The offset distance of contour row k (from 1) on side s.
+double row_distance(const LedOptions& o, double extra, long long k, double s) {
+  const double d = k == 1 ? o.first_margin
+                          : o.first_margin + static_cast<double>(k - 1) * (o.row_spacing + extra);
+  return s * d;
+}
+
+// The contour guides of one part, row by row, each row inward then outward as asked. A side
+// whose rows shrink the part more and more has no guide past its first empty one.
+void contour_guides(const Geometry& g, const LedOptions& o, double extra, long long rows,
+                    Guides& guides) {
+  const geo::Join js = join_style(o.corner, geo::Join::round);
+  const std::vector<double> signs = contour_signs(o.direction);
+  std::vector<bool> emptied(signs.size(), false);
   for (long long k = 1; k <= rows; ++k) {
-    const double d = k == 1 ? o.first_margin
-                            : o.first_margin + static_cast<double>(k - 1) * (o.row_spacing + extra);
-    for (double s : signs) {
-      if (!std::isfinite(s * d)) continue;
-      const std::optional<Geometry> off = detail::try_buffer(g, s * d, {.join = js});
-      if (!off || off->is_empty()) continue;
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+      if (emptied[i]) continue;
+      const double dist = row_distance(o, extra, k, signs[i]);
+      if (!std::isfinite(dist)) continue;
+      const std::optional<Geometry> off = detail::try_buffer(g, dist, {.join = js});
+      if (!off) continue;
+      if (off->is_empty()) {
+        // Nothing is left of the part at this inset, so nothing at any deeper one.
+        emptied[i] = dist <= 0.0 && signs[i] * (o.row_spacing + extra) < 0.0;
+        continue;
+      }
       for (const Geometry& ring : _rings(*off))
-        guides.push_back(closed_line(ring));
+        guides.add(closed_line(ring), o.spacing + extra);
     }
   }
+}
+
+// The guides of every part with the plans of their footprints. Where the number of guides
+// follows from the arguments it is counted before any guide is made: the rings times the
+// copies, and the contour rows that grow a part (each gives a guide at least); so are the
+// footprints of the copies, which carry as many as their ring.
+Guides led_guides(const GeometryList& parts, const LedOptions& o, double extra) {
+  const double pitch = o.spacing + extra;
+  Guides guides;
+  if (o.method == "outline" || o.method == "parallel") {
+    const long long copies = o.method == "parallel" ? std::max(1LL, trunc_int(o.copies)) : 1;
+    check_items(copies, "led copies");
+    GeometryList rings;
+    for (const Geometry& g : parts)
+      for (Geometry& ring : _rings(g))
+        rings.push_back(std::move(ring));
+    check_items(static_cast<long long>(rings.size()), "led guides");
+    check_items(static_cast<long long>(rings.size()) * copies, "led guides");
+    long long footprints = 0;
+    if (copies > 1) {
+      for (const Geometry& ring : rings)  // at most MAX_ITEMS each: the product fits
+        count_more(footprints, plan_by_sides(closed_line(ring), pitch, 20.0).count * copies,
+                   "led footprints");
+    }
+    for (const Geometry& ring : rings) {
+      const Geometry base = closed_line(ring);
+      for (long long k = 0; k < copies; ++k)
+        guides.add(geo::translate(base, 0.0, static_cast<double>(k) * (o.copy_spacing + extra)),
+                   pitch);
+    }
+    return guides;
+  }
+  const long long rows = std::max(1LL, trunc_int(o.rows));
+  check_items(rows, "led rows");
+  const std::vector<double> signs = contour_signs(o.direction);
+  long long growing = 0;
+  for (long long k = 1; k <= rows; ++k)
+    for (double s : signs)
+      if (const double dist = row_distance(o, extra, k, s); dist > 0.0 && std::isfinite(dist))
+        ++growing;
+  long long sure = 0;
+  for (const Geometry& g : parts)
+    if (!g.is_null() && !g.is_empty()) count_more(sure, growing, "led guides");
+  for (const Geometry& g : parts)
+    contour_guides(g, o, extra, rows, guides);
+  return guides;
 }
 
 }  // namespace
 
 GeometryList _place_along(const Geometry& line, double spacing, double r, bool closed) {
-  Budget budget;
-  return place_along(line, spacing, r, closed, budget);
+  GeometryList out;
+  place(plan_along(line, spacing, closed), r, out);
+  return out;
 }
 
 GeometryList _place_by_sides(const Geometry& ln, double pitch, double r, double corner_deg) {
-  Budget budget;
-  return place_by_sides(ln, pitch, r, corner_deg, budget);
+  GeometryList out;
+  place(plan_by_sides(ln, pitch, corner_deg), r, out);
+  return out;
 }
 
 LedLayout led(const GeometryList& parts, const LedOptions& o) {
-  const geo::Join js = join_style(o.corner, geo::Join::round);
   const double extra = o.add_module_to_spacing ? o.module : 0.0;
+  Guides guides = led_guides(parts, o, extra);
   LedLayout layout;
-  for (const Geometry& g : parts) {
-    if (o.method == "outline") {
-      for (const Geometry& ring : _rings(g))
-        layout.guides.push_back(closed_line(ring));
-    } else if (o.method == "parallel") {
-      const long long copies = std::max(1LL, trunc_int(o.copies));
-      check_items(copies, "led copies");
-      for (const Geometry& ring : _rings(g)) {
-        const Geometry base = closed_line(ring);
-        for (long long k = 0; k < copies; ++k)
-          layout.guides.push_back(
-              geo::translate(base, 0.0, static_cast<double>(k) * (o.copy_spacing + extra)));
-      }
-    } else {
-      contour_guides(g, o, extra, js, layout.guides);
-    }
-  }
-  Budget budget;
-  for (const Geometry& guide : layout.guides)
-    for (Geometry& diode : place_by_sides(guide, o.spacing + extra, o.module / 2.0, 20.0, budget))
-      layout.diodes.push_back(std::move(diode));
+  for (const GuidePlan& plan : guides.plans)
+    place(plan, o.module / 2.0, layout.diodes);
+  layout.guides = std::move(guides.lines);
   return layout;
 }
 

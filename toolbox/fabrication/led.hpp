@@ -54,8 +54,12 @@ struct LedLayout {
 //    extra), each inward then outward as `direction` asks, the rings of each offset (mitre
 //    limit 5). An offset the geometry layer refuses (a distance that is not finite among
 //    them) is passed over, and an empty one gives no guide.
-// More than MAX_ITEMS rows, copies or footprints throw std::invalid_argument; a pitch of 0
-// on a guide with a corner throws std::domain_error.
+// A contour side whose rows shrink the part more and more stops at its first empty row (no
+// deeper one can hold anything). More than MAX_ITEMS rows, copies, guides or footprints over
+// the whole call throw std::invalid_argument, and before anything is made where the arguments
+// tell: the guides of rings and copies, the contour rows that grow a part (a guide each),
+// and every footprint (planned with its guide, counted before the first is made). A pitch of
+// 0 on a guide with a corner throws std::domain_error.
 LedLayout led(const GeometryList& parts, const LedOptions& options = {});
 
 }  // namespace kd_tools

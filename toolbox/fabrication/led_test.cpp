@@ -149,5 +149,24 @@ TEST(Led, OutlinesCopiesAndSpacing) {
   EXPECT_THROW(led({geo::box(0, 0, 1e7, 100)}, {.spacing = 1}), std::invalid_argument);
 }
 
+TEST(Led, CountsGuidesAndFootprintsBeforeMakingThem) {
+  const Geometry sign = geo::box(0, 0, 200, 100);
+  // A million copies of one ring are a million guides, within the cap, but 16 million
+  // footprints: refused before the first copy is made.
+  EXPECT_THROW_MSG(led({sign}, {.method = "parallel", .copies = 1e6}), std::invalid_argument,
+                   "led footprints: 16000000 entries is more than 1000000");
+  // Twelve rings of 100,000 copies are 1.2 million guides.
+  EXPECT_THROW_MSG(led(GeometryList(12, sign), {.method = "parallel", .copies = 1e5}),
+                   std::invalid_argument, "led guides: 1200000 entries is more than 1000000");
+  // Rows that grow a part give a guide each: 2 × 600,000 of them.
+  EXPECT_THROW_MSG(led({sign, sign}, {.rows = 6e5, .direction = "outside"}),
+                   std::invalid_argument, "led guides: 1200000 entries is more than 1000000");
+  // Rows inside stop at the first that leaves nothing of the part: only the first of a
+  // million fits (the second would be 55 mm in).
+  const LedLayout deep = led({sign}, {.rows = 1e6});
+  EXPECT_EQ(deep.guides.size(), 1u);
+  EXPECT_EQ(deep.diodes.size(), 14u);
+}
+
 }  // namespace
 }  // namespace kd_tools
