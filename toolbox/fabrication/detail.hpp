@@ -20,17 +20,33 @@ inline std::optional<geo::Geometry> try_buffer(const geo::Geometry& g, double di
   return unless_geometry_fails([&] { return geo::buffer(g, distance, options); });
 }
 
+// Adds n entries of `what` to a count kept across one call, refusing before the count passes
+// MAX_ITEMS (n and the count stay within it, so the sum cannot overflow).
+inline void count_more(long long& count, long long n, std::string_view what) {
+  check_items(n, what);
+  count += n;
+  check_items(count, what);
+}
+
+// check_items for a count that is still a real, which may lie beyond any integer.
+inline void check_items_real(double n, std::string_view what) {
+  if (n > static_cast<double>(MAX_ITEMS))
+    check_items(n < 9e18 ? static_cast<long long>(n) : std::numeric_limits<long long>::max(), what);
+}
+
+// How many values for_each_step(first, end, step) visits, but for the last bits of the running
+// sum: ceil((end − first) / step), 0 or less for none.
+inline double step_count(double first, double end, double step) {
+  return std::ceil((end - first) / step);
+}
+
 // Calls f(v) for v = first, then v += step while v < end (a running sum, not first + k · step).
 // step must be above 0. More than MAX_ITEMS values throw std::invalid_argument naming `what`:
 // before the first call when the span shows it, else as soon as the count passes the cap
 // (a running sum too large to grow by step never ends on its own).
 template <class F>
 void for_each_step(double first, double end, double step, std::string_view what, F&& f) {
-  const double estimate = std::ceil((end - first) / step);
-  if (estimate > static_cast<double>(MAX_ITEMS))
-    check_items(
-        estimate < 9e18 ? static_cast<long long>(estimate) : std::numeric_limits<long long>::max(),
-        what);
+  check_items_real(step_count(first, end, step), what);
   long long count = 0;
   for (double v = first; v < end; v += step) {
     check_items(++count, what);

@@ -12,13 +12,7 @@ namespace kd_tools {
 
 namespace {
 
-// Adds n entries of `what` to a count kept across one call, refusing before the count passes
-// MAX_ITEMS (n and the count stay within it, so the sum cannot overflow).
-void count_more(long long& count, long long n, const char* what) {
-  check_items(n, what);
-  count += n;
-  check_items(count, what);
-}
+using detail::count_more;
 
 // Where the footprints of one guide go, worked out before any of them is made: either evenly
 // along the whole line, or side by side from corner to corner.

@@ -54,9 +54,12 @@ struct NeonProLayout {
 // with max_len, and its pieces shorter than min_len are dropped and counted. The glass is
 // each tube buffered by tube / 2 with round caps and joins. A tube of length L gets
 // max(2, ceil_count(L / support_step) + 1) holes evenly from 10 % to 90 % of its length.
-// Fill mode with a pitch of 0 or less throws std::invalid_argument, and so do more than
-// MAX_ITEMS contour rows, fill rows of one polygon or holes; a rows value that is not a
-// number throws std::domain_error. Geometry errors reach the caller.
+// Contour rows past the first that leaves nothing of a polygon are not tried (with a pitch
+// above 0 none could hold anything). Fill mode with a pitch of 0 or less throws
+// std::invalid_argument, and so do more than MAX_ITEMS contour rows, paths, fill rows, tubes
+// or holes over the whole call, counted before they are made where the arguments tell (rows
+// at the outline itself, fill rows, the pieces of the paths, the holes); a rows value that is
+// not a number throws std::domain_error. Geometry errors reach the caller.
 NeonProLayout neon_pro(const GeometryList& parts, const NeonProOptions& options = {});
 
 struct NeonOptions {
@@ -83,9 +86,11 @@ struct NeonLayout {
 // Glass is each tube buffered by tube_width / 2 with round caps and joins; a tube whose
 // buffer fails gets an empty polygon, so the glass still pairs with the tubes by position.
 // Supports are discs of radius max(tube_width / 2, 2) at 0, one step, two steps … along each
-// tube, max(1, trunc(L / step)) + 1 of them, the last held at the tube's end. Fill mode with
-// a pitch of 0 or less throws std::invalid_argument, and so do more than MAX_ITEMS contour
-// runs, fill rows of one polygon or supports.
+// tube, max(1, trunc(L / step)) + 1 of them, the last held at the tube's end. Contour runs
+// past the first that leaves nothing of a polygon are not tried. Fill mode with a pitch of 0
+// or less throws std::invalid_argument, and so do more than MAX_ITEMS contour runs, tubes,
+// fill rows or supports over the whole call, counted before they are made where the
+// arguments tell (runs at the outline itself, fill rows, the supports).
 NeonLayout neon(const GeometryList& parts, const NeonOptions& options = {});
 
 // The total length of the tubes, summed in order from 0 (compensated).

@@ -209,6 +209,34 @@ TEST(Neon, GlassStaysPairedWithItsTubeWhenABufferFails) {
   }
 }
 
+TEST(Neon, CountsTubesAndTheirSupportsOverTheWholeCall) {
+  const Geometry box = geo::box(0, 0, 400, 600);
+  // Rows at the outline itself are the polygon's own rings: 600,000 each for two polygons is
+  // more tubes than the cap, known before any is made.
+  EXPECT_THROW_MSG(neon({box, box}, {.offset = 0, .rows = 6e5, .pitch = 0}), std::invalid_argument,
+                   "neon tubes: 1200000 entries is more than 1000000");
+  EXPECT_THROW_MSG(neon_pro({box, box}, {.offset = 0, .rows = 6e5, .pitch = 0}),
+                   std::invalid_argument, "neon_pro paths: 1200000 entries is more than 1000000");
+  // Fill rows of all polygons together: 599,999 rows from one pitch up, 600,000 from half a
+  // pitch up, in each of two.
+  const Geometry tall = geo::box(0, 0, 1, 75000);
+  EXPECT_THROW_MSG(neon({tall, tall}, {.mode = "fill", .offset = 0, .pitch = 0.125}),
+                   std::invalid_argument, "neon fill rows: 1199998 entries is more than 1000000");
+  EXPECT_THROW_MSG(neon_pro({tall, tall}, {.mode = "fill", .offset = 0, .pitch = 0.125}),
+                   std::invalid_argument, "neon fill rows: 1200000 entries is more than 1000000");
+  // Supports, holes and cut pieces of all tubes together: 400,001 on each of three outlines.
+  const GeometryList three(3, box);
+  EXPECT_THROW_MSG(neon(three, {.offset = 0, .support_step = 0.005}), std::invalid_argument,
+                   "neon supports: 1200003 entries is more than 1000000");
+  EXPECT_THROW_MSG(
+      neon_pro(three, {.offset = 0, .bend_radius = 0, .max_len = 0, .support_step = 0.005}),
+      std::invalid_argument, "neon_pro holes: 1200003 entries is more than 1000000");
+  EXPECT_THROW_MSG(neon_pro(three, {.offset = 0, .bend_radius = 0, .max_len = 0.005}),
+                   std::invalid_argument, "neon_pro tubes: 1200000 entries is more than 1000000");
+  // Contour rows stop at the first that leaves nothing of the polygon: 8, 23 and 38 mm in.
+  EXPECT_EQ(neon({geo::box(0, 0, 100, 100)}, {.rows = 1e6}).tubes.size(), 3u);
+}
+
 TEST(NeonTotals, LengthAndRowKey) {
   const GeometryList tubes{geo::line_string({{0, 0}, {150, 0}}),
                            geo::line_string({{0, 0}, {0, 250.5}}),

@@ -75,10 +75,14 @@ Geometry _fillet_line(const Geometry& ln, double radius, double min_turn_deg, in
   return out.size() >= 2 ? geo::line_string(out) : ln;
 }
 
+long long _split_count(double length, double max_len) {
+  return max_len <= 0.0 || length <= max_len ? 1 : ceil_count(length / max_len);
+}
+
 GeometryList _split_even(const Geometry& ln, double max_len) {
   const double L = ln.length();
   if (max_len <= 0.0 || L <= max_len) return {ln};
-  const long long n = ceil_count(L / max_len);
+  const long long n = _split_count(L, max_len);
   check_items(n, "_split_even");
   GeometryList pieces;
   const double count = static_cast<double>(n);

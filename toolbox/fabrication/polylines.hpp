@@ -26,4 +26,7 @@ Geometry _fillet_line(const Geometry& ln, double radius, double min_turn_deg = 3
 // std::invalid_argument.
 GeometryList _split_even(const Geometry& ln, double max_len);
 
+// How many pieces _split_even cuts a line of this length into.
+long long _split_count(double length, double max_len);
+
 }  // namespace kd_tools
