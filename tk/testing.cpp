@@ -190,8 +190,17 @@ std::string Driver::text_content(const Widget& text) const {
   return text.call({"get", "1.0", "end-1c"});
 }
 
+void DialogRecorder::open(Asked asked_for) {
+  asked.push_back(std::move(asked_for));
+  if (meanwhile_.empty()) return;
+  // Taken off first: what runs meanwhile may open dialogs of its own.
+  std::function<void()> meanwhile = std::move(meanwhile_.front());
+  meanwhile_.pop_front();
+  meanwhile();
+}
+
 std::string DialogRecorder::message(const MessageBox& box) {
-  asked.push_back({.kind = "message", .box = box});
+  open({.kind = "message", .box = box});
   if (!buttons_.empty()) {
     std::string b = std::move(buttons_.front());
     buttons_.pop_front();
@@ -204,7 +213,7 @@ std::string DialogRecorder::message(const MessageBox& box) {
 }
 
 std::vector<std::string> DialogRecorder::open_files(const FileDialog& dialog) {
-  asked.push_back({.kind = "open", .dialog = dialog});
+  open({.kind = "open", .dialog = dialog});
   if (opened_.empty()) return {};
   std::vector<std::string> paths = std::move(opened_.front());
   opened_.pop_front();
@@ -212,7 +221,7 @@ std::vector<std::string> DialogRecorder::open_files(const FileDialog& dialog) {
 }
 
 std::string DialogRecorder::save_file(const FileDialog& dialog) {
-  asked.push_back({.kind = "save", .dialog = dialog});
+  open({.kind = "save", .dialog = dialog});
   if (saved_.empty()) return "";
   std::string path = std::move(saved_.front());
   saved_.pop_front();

@@ -78,6 +78,10 @@ class DialogRecorder : public Dialogs {
   void choose_files(std::vector<std::string> paths) { opened_.push_back(std::move(paths)); }
   // The file the next save dialog returns; unscripted save dialogs are cancelled.
   void choose_file(std::string path) { saved_.push_back(std::move(path)); }
+  // Keeps the next dialog of any kind open while `meanwhile` runs, and only then answers it as
+  // scripted. A real dialog waits for the user in an event loop of its own, where timers fire
+  // and a nesting run can end; `meanwhile` does what the test lets happen there.
+  void while_open(std::function<void()> meanwhile) { meanwhile_.push_back(std::move(meanwhile)); }
 
   std::string message(const MessageBox& box) override;
   std::vector<std::string> open_files(const FileDialog& dialog) override;
@@ -92,6 +96,10 @@ class DialogRecorder : public Dialogs {
   std::deque<std::string> buttons_;
   std::deque<std::vector<std::string>> opened_;
   std::deque<std::string> saved_;
+  std::deque<std::function<void()>> meanwhile_;
+
+  // Records the dialog and runs what the test lets happen while it is open.
+  void open(Asked asked_for);
 };
 
 // Writes a PNG of a toplevel window as the X server shows it: `xwd` dumps the window and
