@@ -151,6 +151,10 @@ class App {
 
   // Showing a new result.
   void _after_nest();
+  // Save DXF, Save PDF report and Book as the shown result and the run allow: the first two
+  // for a result with sheets, Book also only for an unbooked result nested for a stock sheet;
+  // none of them while a run is busy.
+  void _output_buttons();
 
   // Layout view.
   void draw();
@@ -193,6 +197,11 @@ class App {
   std::string _dialog_path(const std::string& kind);
   // Keeps a dialog object alive until its window `top` has been destroyed.
   void _keep_dialog(const tk::Widget& top, std::shared_ptr<void> dialog);
+  // Whether `layout`, which a job action asked a question about, is still the one shown. A
+  // question or file dialog waits in an event loop of its own, in which a run may end and
+  // replace the result, or a change of the parts list drop it; then the action must not go on,
+  // and the status line says why and what did not happen (`outcome`: "nothing was saved").
+  bool _still_shown(const std::shared_ptr<twk_core::Result>& layout, const std::string& outcome);
 
   // Members set by the construction.
   tk::Interpreter& root;
@@ -201,7 +210,9 @@ class App {
   common::OrderedMap<std::string, FileRecord> files;
   twk_stock::Stock stock;
   std::optional<long long> stock_sid;
-  std::optional<twk_core::Result> result;
+  // The shown layout. Shared, so that a job action keeps the layout it started on while a
+  // question is open, even when a run replaces it meanwhile.
+  std::shared_ptr<twk_core::Result> result;
   RunQueue q;
   bool busy = false;
   Engine engine;

@@ -67,7 +67,7 @@ TEST_F(DrawingsTest, AddFilesAsksForDrawingsAndAddsThemInTheDialogsOrder) {
   EXPECT_EQ(app->v_status.get(), "6 part types, 6 pieces. Set quantities and press NEST.");
 
   // A cancelled dialog changes nothing, not even the layout.
-  app->result = twk_core::Result{};
+  app->result = std::make_shared<twk_core::Result>();
   driver.click(widget(".bar.add"));
   EXPECT_EQ(app->parts.size(), 6u);
   EXPECT_TRUE(app->result);
@@ -146,7 +146,7 @@ TEST_F(DrawingsTest, ReadingOneDrawingAgainGroupsTheListByDrawing) {
 TEST_F(DrawingsTest, ReadingAgainWithNoDrawingsEmptiesTheNotes) {
   open();
   app->_notes({"old note"});
-  app->result = twk_core::Result{};
+  app->result = std::make_shared<twk_core::Result>();
   pick_units("Metres");
   EXPECT_EQ(driver.text_content(app->notes), "");
   EXPECT_EQ(app->v_status.get(), "0 part types, 0 pieces.");
@@ -192,7 +192,7 @@ TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
   // Leaving out the text layer keeps every part and its quantity, but still reads the drawing
   // again, which drops the layout.
   driver.click(layer_box(1));
-  app->result = twk_core::Result{};
+  app->result = std::make_shared<twk_core::Result>();
   driver.click(widget(".layers.buttons.ok"));
   EXPECT_FALSE(dialog().exists());
   EXPECT_EQ(root.call({"grab", "current"}), "");
@@ -219,7 +219,7 @@ TEST_F(LayersTest, CancelAndTheWindowsCloseButtonChangeNothing) {
   for (bool by_button : {true, false}) {
     open_dialog();
     driver.click(layer_box(0));
-    app->result = twk_core::Result{};
+    app->result = std::make_shared<twk_core::Result>();
     if (by_button)
       driver.click(widget(".layers.buttons.cancel"));
     else

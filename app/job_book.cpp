@@ -6,7 +6,9 @@
 namespace twk_app {
 
 void App::book() {
-  if (!result || !result_sid || booked) return;
+  if (busy || !result || !result_sid || booked) return;
+  // The layout asked about, kept whatever happens to the shown one while the question is open.
+  const std::shared_ptr<twk_core::Result> layout = result;
   const long long sid = *result_sid;
   const twk_stock::StockSheet* entry = stock.sheet(sid);
   if (!entry) {
@@ -15,17 +17,19 @@ void App::book() {
   }
 
   std::string question =
-      common::strprintf("Take %zu sheet(s) of %s %g mm from stock?", result->sheets.size(),
+      common::strprintf("Take %zu sheet(s) of %s %g mm from stock?", layout->sheets.size(),
                         entry->material.c_str(), entry->thickness);
-  std::optional<twk_core::Offcut> off = result->offcut();
+  std::optional<twk_core::Offcut> off = layout->offcut();
   if (off && off->length >= twk_stock::MIN_OFFCUT)
     question += common::strprintf("\nThe offcut %.0f \u00d7 %.0f mm goes back to stock.",
                                   off->length, off->width);
   if (!dialogs.ask_yes_no(APP, question)) return;
+  // The stock entry may have changed meanwhile too; the booking looks it up again.
+  if (!_still_shown(layout, "nothing was booked")) return;
 
   std::string message;
   try {
-    message = stock.book(sid, *result);
+    message = stock.book(sid, *layout);
   } catch (const twk_stock::BookingRefused& e) {
     dialogs.error(APP, e.what());
     return;
@@ -35,7 +39,7 @@ void App::book() {
 
   booked = true;
   twk_service::LOG.info("stock: %s", message.c_str());
-  b_book.configure({"-state", "disabled"});
+  _output_buttons();
   _preset_values();
   // The booking may have added or dropped entries, so the entry is looked up again.
   const twk_stock::StockSheet* after = stock.sheet(sid);

@@ -103,6 +103,24 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
   EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
+TEST_F(BookTest, ARunEndingUnderTheQuestionBooksNothing) {
+  open_with_entry(50, plain_layout(3, 2175));
+  // The new layout is on a roll, bound to no stock sheet and with no offcut.
+  run_ends_while_open(plain_layout(1, 500, 0));
+  dialogs.answer("yes");
+  driver.click(app->b_book);
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("Take 3 sheet(s) of Steel 3 mm from stock?\nThe offcut 820 \u00d7 1500 "
+                          "mm goes back to stock."));
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 50);
+  EXPECT_EQ(qty_on_disk(), 50);
+  EXPECT_EQ(app->stock.sheets.size(), 1u);  // no offcut either
+  EXPECT_FALSE(app->booked);
+  EXPECT_EQ(app->v_status.get(),
+            "The layout changed while the question was open; nothing was booked.");
+  EXPECT_EQ(app->result->sheets.size(), 1u);  // the run's layout is shown
+}
+
 TEST_F(BookTest, TheLastPiecesLeaveTheStockLinkAndTheSizeFields) {
   open_with_entry(2, plain_layout(2, 2870));
   app->v_len.set("3000");

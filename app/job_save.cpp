@@ -50,6 +50,7 @@ std::string python_bool(bool b) {
   return b ? "True" : "False";
 }
 
+constexpr const char* NOTHING_SAVED = "nothing was saved";
 
 }  // namespace
 
@@ -61,17 +62,21 @@ std::string App::_base() const {
 }
 
 void App::save_dxf() {
-  if (!result || result->sheets.empty()) return;
-  const twk_core::Result& r = *result;
+  if (busy || !result || result->sheets.empty()) return;
+  // The layout asked about, kept whatever happens to the shown one while a question is open.
+  const std::shared_ptr<twk_core::Result> layout = result;
+  const twk_core::Result& r = *layout;
 
   std::size_t bad = 0;
   for (const twk_core::Sheet& sheet : r.sheets)
     bad += twk_core::conflicts(sheet, r.settings).size();
-  if (bad != 0 &&
-      !dialogs.ask_yes_no(APP, common::strprintf("%zu part(s) are too close to another part or "
-                                                 "outside the sheet (shown in red). Save anyway?",
-                                                 bad)))
-    return;
+  if (bad != 0) {
+    if (!dialogs.ask_yes_no(APP, common::strprintf("%zu part(s) are too close to another part or "
+                                                   "outside the sheet (shown in red). Save anyway?",
+                                                   bad)))
+      return;
+    if (!_still_shown(layout, NOTHING_SAVED)) return;
+  }
 
   std::size_t n = r.sheets.size();
   std::string path = dialogs.save_file(
@@ -83,6 +88,7 @@ void App::save_dxf() {
        .initial_file = _base() + ".dxf",
        .default_extension = ".dxf"});
   if (path.empty()) return;
+  if (!_still_shown(layout, NOTHING_SAVED)) return;
   fs::path chosen(path);
   fs::path folder = chosen.parent_path();
   std::string base = common::split_ext(chosen.filename().string()).root;
@@ -126,15 +132,18 @@ void App::save_dxf() {
 }
 
 void App::save_pdf() {
-  if (!result) return;
+  if (busy || !result) return;
+  const std::shared_ptr<twk_core::Result> layout = result;
   std::string path = dialogs.save_file({.title = "Save report",
                                         .filetypes = {{"PDF", {"*.pdf"}}},
                                         .initial_file = _base() + "_report.pdf",
                                         .default_extension = ".pdf"});
   if (path.empty()) return;
+  // The parts list can only have changed together with the layout, which it drops.
+  if (!_still_shown(layout, NOTHING_SAVED)) return;
   std::string shown = tk::from_native(path);
   try {
-    twk_export::write_pdf(*result, parts, path);
+    twk_export::write_pdf(*layout, parts, path);
   } catch (const std::exception& e) {
     twk_service::log_error("save PDF " + shown);
     dialogs.error(APP, std::string("Could not save: ") + e.what());

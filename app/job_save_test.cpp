@@ -234,6 +234,41 @@ TEST_F(SaveTest, AWriterFailureKeepsTheEarlierSheetsAndIsLoggedAndShown) {
   EXPECT_EQ(app->v_status.get(), "before");
 }
 
+TEST_F(SaveTest, NothingIsSavedWhenTheLayoutChangesUnderAQuestionOrTheFileDialog) {
+  open_job();
+  struct Case {
+    const char* what;
+    bool conflicts;  // the layout asks the conflict question first
+    bool report;     // Save PDF report… rather than Save DXF…
+    bool dropped;    // the parts list changes rather than a run ending
+  };
+  // The conflict case goes last: its file dialog is never asked for.
+  for (const Case& c :
+       {Case{"a run ends under the DXF file dialog", false, false, false},
+        Case{"the layout is dropped under the DXF file dialog", false, false, true},
+        Case{"a run ends under the report file dialog", false, true, false},
+        Case{"the layout is dropped under the report file dialog", false, true, true},
+        Case{"a run ends under the conflict question", true, false, false}}) {
+    SCOPED_TRACE(c.what);
+    give_parts({part("a", 100, 50, 6)});
+    // Three sheets, or two with parts 2 mm apart where the gap is 5.
+    show(c.conflicts ? layout({{{{10, 10}, {112, 10}}, 3000}, {{{10, 10}}, 3000}})
+                     : plain_layout(3));
+    if (c.dropped)
+      dialogs.while_open([&] { give_parts({part("b", 100, 50, 2)}); });
+    else
+      run_ends_while_open(plain_layout(1));
+    dialogs.answer("yes");
+    dialogs.choose_file((dir / (c.report ? "job_report.pdf" : "job.dxf")).string());
+    dialogs.asked.clear();
+    driver.click(c.report ? app->b_pdf : app->b_dxf);
+    EXPECT_THAT(names_in(dir.path()), IsEmpty());
+    EXPECT_EQ(dialogs.asked.size(), 1u);  // nothing asked after the changed layout
+    EXPECT_EQ(app->v_status.get(),
+              "The layout changed while the question was open; nothing was saved.");
+  }
+}
+
 TEST_F(SaveTest, TheReportIsWrittenWhereChosenOrTheFailureShown) {
   open_job();
   give_parts({part("a", 100, 50, 4)});

@@ -65,11 +65,22 @@ class JobTest : public AppTest {
   // stock entry `sid` when given, not booked, the output buttons enabled for a result with
   // sheets.
   void show(twk_core::Result r, std::optional<long long> sid = std::nullopt) {
-    app->result = std::move(r);
+    app->result = std::make_shared<twk_core::Result>(std::move(r));
     app->result_sid = sid;
     app->booked = false;
     app->_after_nest();
     driver.pump();
+  }
+
+  // While the next dialog is open, a NEST run starts and ends with `next`, as a run ends when
+  // its last message arrives while a question or file dialog waits for the user.
+  void run_ends_while_open(twk_core::Result next) {
+    app->engine = [next](std::vector<twk_core::Part>, twk_core::Settings, Progress,
+                         std::stop_token) { return next; };
+    dialogs.while_open([this] {
+      app->nest();
+      EXPECT_TRUE(driver.pump_until([this] { return !app->busy; }));
+    });
   }
 
   // Replaces the text of an entry, as selecting it all and typing over it does.

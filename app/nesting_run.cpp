@@ -68,6 +68,7 @@ void App::_start(twk_core::Settings S, bool improve) {
   _improve = improve;
   busy = true;
   b_nest.configure({"-state", "disabled"});
+  _output_buttons();
   _t0 = twk_core::steady_seconds();
   b_big.configure({"-state", "disabled", "-background", "#8fb9a0", "-disabledforeground", "white"});
   ui.cancel(_tick_timer);  // one count of the seconds at a time
@@ -120,6 +121,7 @@ void App::_tick() {
 void App::_idle() {
   busy = false;
   b_nest.configure({"-state", "normal"});
+  _output_buttons();
 }
 
 void App::_poll() {
@@ -163,7 +165,7 @@ void App::_handle(RunMessage m) {
     }
     if (!_improve) booked = false;
     result_sid = _run_sid;
-    result = std::move(fresh);
+    result = std::make_shared<twk_core::Result>(std::move(fresh));
     sheet_i = 0;
     _view_parts = false;
     sel.reset();
@@ -181,11 +183,16 @@ void App::_handle(RunMessage m) {
 
 void App::improve() {
   if (busy || !result) return;
-  if (edited && !dialogs.ask_yes_no(APP,
-                                    "Improve starts a new search and drops your manual changes "
-                                    "if it finds a better layout. Continue?"))
-    return;
-  twk_core::Settings S2 = result->settings;
+  const std::shared_ptr<twk_core::Result> layout = result;
+  if (edited) {
+    if (!dialogs.ask_yes_no(APP,
+                            "Improve starts a new search and drops your manual changes if it "
+                            "finds a better layout. Continue?"))
+      return;
+    // The question was about this layout; a run may have started and ended meanwhile.
+    if (!_still_shown(layout, "Improve was not started") || busy) return;
+  }
+  twk_core::Settings S2 = layout->settings;
   S2.seconds = improved_seconds(S2.seconds);
   S2.seed = S2.seed + 1;
   _start(S2, true);

@@ -373,7 +373,8 @@ TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
   };
   for (const Case& c : {Case{30, 60}, Case{1800, 3600}, Case{2000, 3600}, Case{3600, 3600},
                         Case{5000, 5000}, Case{2147483647, 2147483647}}) {
-    app->result = twk_core::Result{.settings = {.seconds = c.seconds, .seed = 7}};
+    app->result = std::make_shared<twk_core::Result>(
+        twk_core::Result{.settings = {.seconds = c.seconds, .seed = 7}});
     improve_with(sheets(1, 100));
     EXPECT_EQ(script.runs().back().seconds, c.asked) << c.seconds;
     EXPECT_EQ(script.runs().back().seed, 8);
@@ -405,6 +406,63 @@ TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
   EXPECT_FALSE(driver.enabled(app->b_book));
 }
 
+TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
+  app->stock.add_sheet("Steel", 2, 3000, 1500, 3);
+  root.call({app->cb_preset.cget("-postcommand")});
+  app->cb_preset.call({"current", 10});
+  root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
+  nest_with(sheets(2, 800));
+  const std::vector<tk::Widget> output{app->b_dxf, app->b_pdf, app->b_book};
+  for (const tk::Widget& b : output)
+    EXPECT_TRUE(driver.enabled(b));
+
+  // The run would replace the layout these commands ask about.
+  script.then(script.hold({}, sheets(2, 900)));
+  press_improve();
+  for (const tk::Widget& b : output)
+    EXPECT_FALSE(driver.enabled(b)) << b.path();
+  app->save_dxf();
+  app->save_pdf();
+  app->book();
+  EXPECT_THAT(dialogs.asked, IsEmpty());
+  // The layout is kept, still unbooked: all three come back.
+  script.release();
+  ASSERT_TRUE(settle());
+  for (const tk::Widget& b : output)
+    EXPECT_TRUE(driver.enabled(b)) << b.path();
+}
+
+TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
+  const std::string changed =
+      "The layout changed while the question was open; Improve was not started.";
+  // A quantity set while the question waits drops the layout.
+  nest_with(sheets(2, 800));
+  app->edited = true;
+  dialogs.while_open([&] {
+    app->tree.call({"selection", "set", "0"});
+    app->v_qty.set("5");
+    app->_set_qty_sel();
+  });
+  press_improve();
+  EXPECT_FALSE(app->busy);
+  EXPECT_EQ(script.runs().size(), 1u);
+  EXPECT_EQ(app->v_status.get(), changed);
+
+  // A run that ends while the question waits replaces it.
+  nest_with(sheets(2, 800));
+  app->edited = true;
+  dialogs.while_open([&] {
+    script.then(sheets(2, 700));
+    press_nest();
+    EXPECT_TRUE(settle());
+  });
+  press_improve();
+  EXPECT_FALSE(app->busy);
+  EXPECT_EQ(script.runs().size(), 3u);
+  EXPECT_EQ(app->result->sheets[1].used_length, 700);
+  EXPECT_EQ(app->v_status.get(), changed);
+}
+
 TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
   give_parts({part("plate", 100, 50, 3), part("rib", 40, 20, 1), part("web", 10, 10, 1),
               part("tab", 5, 5, 2)});
@@ -425,9 +483,9 @@ TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
 }
 
 TEST_F(NestTest, AFailureWhileShowingAResultEndsTheRunAndPollingGoesOn) {
-  root.call({"destroy", app->b_book});
+  root.call({"destroy", app->notes});
   nest_with(sheets(1, 500));
-  EXPECT_EQ(app->v_status.get(), "Error: invalid command name \".bar.book\"");
+  EXPECT_EQ(app->v_status.get(), "Error: invalid command name \"" + app->notes.path() + "\"");
   EXPECT_TRUE(app->result);  // installed before it was shown
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_THAT(log_text(), HasSubstr("ERROR showing the result:\n"));

@@ -31,11 +31,17 @@ void App::_after_nest() {
   }
   _notes(msgs);
 
-  bool ok = !result->sheets.empty();
+  _output_buttons();
+  draw();
+}
+
+void App::_output_buttons() {
+  // A run replaces the result when it ends; what these commands would write or book could be
+  // gone by the time their question is answered.
+  bool ok = !busy && result && !result->sheets.empty();
   for (const tk::Widget& b : {b_dxf, b_pdf})
     b.configure({"-state", ok ? "normal" : "disabled"});
   b_book.configure({"-state", ok && result_sid && !booked ? "normal" : "disabled"});
-  draw();
 }
 
 }  // namespace twk_app

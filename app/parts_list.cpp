@@ -46,8 +46,7 @@ void App::_refresh() {
   undo.clear();
   edited = false;
   ++gen;
-  for (const tk::Widget& b : {b_dxf, b_pdf, b_book})
-    b.configure({"-state", "disabled"});
+  _output_buttons();
   std::vector<std::string> selected = selected_rows(tree);
   tree.call({"delete", tk::Word(tk::split_list(tk::Word(tree.call({"children", ""}))))});
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -51,7 +51,7 @@ TEST_F(PartsListTest, PiecesAddUpBeyondTheRangeOfAnInt) {
 }
 
 TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
-  app->result = twk_core::Result{};
+  app->result = std::make_shared<twk_core::Result>();
   app->sel = std::pair{0, 1};
   app->undo.push_back({});
   app->edited = true;
@@ -129,7 +129,7 @@ TEST_F(PartsListTest, EscapeKeepsFocusLossCommitsAndNoChangeKeepsTheLayout) {
   EXPECT_EQ(app->parts[0].qty, 8);
 
   // The same number again: the editor closes without a rebuild, so a result would stay.
-  app->result = twk_core::Result{};
+  app->result = std::make_shared<twk_core::Result>();
   int gen = app->gen;
   e = open_editor("0");
   driver.type(e, "8");
@@ -157,7 +157,7 @@ TEST_F(PartsListTest, SetGivesTheSelectedRowsOneQuantity) {
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
   EXPECT_THAT(driver.tree_selection(app->tree), ElementsAre("0", "2"));
   // The same number again, or no number, changes nothing and keeps the layout.
-  app->result = twk_core::Result{};
+  app->result = std::make_shared<twk_core::Result>();
   driver.click(set);
   app->v_qty.set("lots");
   driver.click(set);

@@ -2,6 +2,7 @@
 // rates, lists the price of every part type and writes the quote as a PDF. The rates typed here
 // are the stock's own and are saved with it; price, density and thickness serve this quote only.
 #include <array>
+#include <memory>
 
 #include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
@@ -28,7 +29,7 @@ constexpr std::array<const char*, 10> LABELS{"Material price per kg", "Density, 
                                              "Markup on material, %", "Markup on cutting, %",
                                              "Setup per order",       "Currency"};
 
-class QuoteDialog : public DialogWindow {
+class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<QuoteDialog> {
  public:
   explicit QuoteDialog(App& app) : DialogWindow(app, "quote", "Quote", "840x620") {}
 
@@ -178,6 +179,10 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
 }
 
 void QuoteDialog::pdf() {
+  // The file dialog waits in an event loop of its own, in which this window may be closed and
+  // a run may replace the layout; the dialog object stays until the command ends.
+  std::shared_ptr<QuoteDialog> self = shared_from_this();
+  const std::shared_ptr<twk_core::Result> priced = app.result;  // what calc prices
   std::optional<twk_stock::Quote> q = calc();
   if (!q) return;
   std::string path = app.dialogs.save_file({.title = "Save quote",
@@ -185,7 +190,8 @@ void QuoteDialog::pdf() {
                                             .initial_file = app._base() + "_quote.pdf",
                                             .default_extension = ".pdf",
                                             .parent = top.path()});
-  if (path.empty()) return;
+  if (path.empty() || !top.exists()) return;
+  if (!app._still_shown(priced, "nothing was saved")) return;
   try {
     twk_stock::write_quote_pdf(*q, app.stock.rates, path, "Quote",
                                std::string(common::strip_unicode(customer.get())));

@@ -198,6 +198,30 @@ TEST_F(QuoteTest, CalculateAfterTheLayoutWasDroppedOnlySaysSo) {
   EXPECT_EQ(slurp(app->stock.path), stored);
 }
 
+TEST_F(QuoteTest, NothingIsSavedWhenTheLayoutOrTheDialogGoesUnderTheFileDialog) {
+  open_with_layout();
+  fs::path pdf = dir / "quote.pdf";
+  // A run ends while the file dialog waits: the quote priced the layout it replaced.
+  std::string q = open_quote();
+  run_ends_while_open(plain_layout(1));
+  dialogs.choose_file(pdf.string());
+  driver.click(widget(q + ".buttons.pdf"));
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(app->v_status.get(),
+            "The layout changed while the question was open; nothing was saved.");
+  EXPECT_THAT(result_text(q), ::testing::Not(HasSubstr("Saved:")));
+
+  // The quote window is closed meanwhile, and its object let go.
+  dialogs.while_open([&] {
+    root.call({"destroy", q});
+    driver.pump();
+  });
+  dialogs.choose_file(pdf.string());
+  driver.click(widget(q + ".buttons.pdf"));
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
+}
+
 TEST_F(QuoteTest, TwoDialogsShareTheRatesAndTheLastCalculationWins) {
   open_with_layout();
   std::string first = open_quote();

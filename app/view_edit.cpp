@@ -23,7 +23,7 @@ bool shift_held(const tk::Event& e) {
 }
 
 // Placed part n of sheet si, or none when the result has no such part.
-twk_core::Placed* placed_at(std::optional<twk_core::Result>& r, int si, int n) {
+twk_core::Placed* placed_at(twk_core::Result* r, int si, int n) {
   if (!r || si < 0 || si >= static_cast<int>(r->sheets.size())) return nullptr;
   std::vector<twk_core::Placed>& placed = r->sheets[si].placed;
   return n >= 0 && n < static_cast<int>(placed.size()) ? &placed[n] : nullptr;
@@ -89,7 +89,7 @@ void App::_up(const tk::Event&) {
 void App::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot) {
   if (!sel) return;
   auto [si, n] = *sel;
-  twk_core::Placed* p = placed_at(result, si, n);
+  twk_core::Placed* p = placed_at(result.get(), si, n);
   if (!p) return;
   geo::Geometry changed = fn(p->geom);
   undo.push_back({.sheet = si, .placed = n, .geom = p->geom, .rotation = p->rotation});
@@ -103,7 +103,7 @@ void App::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, do
 
 void App::_rotate(double deg) {
   if (!sel || sel->first != sheet_i) return;
-  const twk_core::Placed* p = placed_at(result, sel->first, sel->second);
+  const twk_core::Placed* p = placed_at(result.get(), sel->first, sel->second);
   if (!p) return;
   // About the centre of the bounding box, which a quarter turn keeps in place.
   geo::Bounds b = p->geom.bounds();
@@ -133,7 +133,7 @@ void App::_undo() {
   _drag.reset();
   UndoRecord r = std::move(undo.back());
   undo.pop_back();
-  twk_core::Placed* p = placed_at(result, r.sheet, r.placed);
+  twk_core::Placed* p = placed_at(result.get(), r.sheet, r.placed);
   if (!p) return;
   p->geom = r.geom;
   p->rotation = r.rotation;

@@ -67,7 +67,7 @@ TEST_F(ViewTest, ThumbnailsShareOneScaleAndShowTreeSelectionAndZeroQuantities) {
     EXPECT_EQ(option(of_kind("text", tag)[0], "-fill"), c.ink) << c.i;
   }
   // With a result, even while its overview is shown, the tree selection redraws nothing.
-  app->result = result_of({{piece(0, 5, 5, 1000, 200)}});
+  app->result = std::make_shared<twk_core::Result>(result_of({{piece(0, 5, 5, 1000, 200)}}));
   app->_show_parts();
   app->tree.call({"selection", "set", tk::list({"3"})});
   driver.pump();

@@ -185,7 +185,7 @@ TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
   };
   for (const Case& c :
        {Case{"no result", [&] { app->result.reset(); }},
-        Case{"no sheets", [&] { app->result = twk_core::Result{}; }},
+        Case{"no sheets", [&] { app->result = std::make_shared<twk_core::Result>(); }},
         Case{"parts view", [&] { app->_view_parts = true; }},
         Case{"zero width", [&] { app->result->settings.sheet_width = 0; }},
         Case{"negative width", [&] { app->result->settings.sheet_width = -1500; }},
@@ -194,8 +194,7 @@ TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
                app->result->settings.sheet_length = 0;
                app->result->sheets[0].used_length = 0;
              }},
-        Case{"roll dragged off to the left",
-             [&] {
+        Case{"roll dragged off to the left", [&] {
                app->result->settings.sheet_length = 0;
                app->result->sheets[0].used_length = -20;
              }}}) {

@@ -35,7 +35,7 @@ class ViewTest : public AppTest {
  protected:
   // Installs `r` the way a finished run does, and draws it.
   void install(twk_core::Result r) {
-    app->result = std::move(r);
+    app->result = std::make_shared<twk_core::Result>(std::move(r));
     app->sheet_i = 0;
     app->_view_parts = false;
     app->sel.reset();
