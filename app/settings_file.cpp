@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,14 +24,24 @@ constexpr int MAX_CFG_DEPTH = 32;
 
 struct TooDeep {};
 
-// The settings file's object, or nothing when the file is missing, unreadable, no JSON or no
-// object. A byte-order mark in front is skipped, as editors on Windows write one.
-std::optional<json> read_cfg() {
+enum class CfgState { absent, unreadable, malformed, parsed };
+
+struct CfgRead {
+  CfgState state = CfgState::absent;
+  json doc;  // the file's object when parsed
+};
+
+// The settings file as it stands: missing; there but not readable (no permission, a folder or a
+// pipe in its place, which is never opened for a read that could wait); read but no JSON object;
+// or its object. A byte-order mark in front is skipped, as editors on Windows write one.
+CfgRead read_cfg() {
   std::string text;
   try {
     text = common::read_file(CFG(), MAX_CFG_BYTES);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::no_such_file_or_directory) return {};
+    if (e.code() == std::errc::file_too_large) return {CfgState::malformed};
+    return {CfgState::unreadable};
   }
   std::string_view view = text;
   if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
@@ -42,10 +53,10 @@ std::optional<json> read_cfg() {
   try {
     parsed = json::parse(view, depth_cap, false);
   } catch (const TooDeep&) {
-    return std::nullopt;
+    return {CfgState::malformed};
   }
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
+  if (parsed.is_discarded() || !parsed.is_object()) return {CfgState::malformed};
+  return {CfgState::parsed, std::move(parsed)};
 }
 
 // The text a field shows for a stored value: strings as they are, numbers in their shortest
@@ -106,16 +117,17 @@ std::vector<std::pair<const char*, const tk::BoolVar*>> switches(const App& a) {
 }  // namespace
 
 void App::_load_cfg() {
-  std::optional<json> cfg = read_cfg();
-  if (!cfg) return;
+  CfgRead file = read_cfg();
+  if (file.state != CfgState::parsed) return;
+  const json& cfg = file.doc;
   for (const auto& [key, var] : text_fields(*this)) {
-    auto it = cfg->find(key);
-    if (it == cfg->end()) continue;
+    auto it = cfg.find(key);
+    if (it == cfg.end()) continue;
     if (std::optional<std::string> text = field_text(*it)) var->set(*text);
   }
   for (const auto& [key, var] : switches(*this)) {
-    auto it = cfg->find(key);
-    if (it != cfg->end()) var->set(truth(*it));
+    auto it = cfg.find(key);
+    if (it != cfg.end()) var->set(truth(*it));
   }
 }
 
@@ -127,6 +139,18 @@ void App::_save_cfg() {
     cfg.set(key, var->get());
   try {
     std::filesystem::path path = CFG();
+    // What stands there now decides: a file that cannot be read is left as it is, since what it
+    // holds cannot be kept; one that is no settings file of ours is kept aside first
+    // ("nest.json.bad", never over an earlier copy).
+    switch (read_cfg().state) {
+      case CfgState::unreadable:
+        return;
+      case CfgState::malformed:
+        common::keep_copy(path);
+        break;
+      default:
+        break;
+    }
     std::filesystem::create_directories(path.parent_path());
     // Replaced whole, so a failure half-way leaves the old settings.
     common::atomic_write(path, cfg.dump(1));

@@ -2,6 +2,7 @@
 // and written on close, and the sheet presets with the stock sheets.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -92,7 +93,11 @@ class SettingsFileTest : public AppTest {
     std::filesystem::create_directories(CFG().parent_path());
     std::filesystem::remove(CFG());
   }
-  ~SettingsFileTest() override { std::filesystem::remove(CFG()); }
+  ~SettingsFileTest() override {
+    std::filesystem::remove_all(CFG());
+    for (const char* copy : {".bad", ".bad.1"})
+      std::filesystem::remove(CFG().string() + copy);
+  }
 
   void write_cfg(const std::string& text) { std::ofstream(CFG(), std::ios::binary) << text; }
 };
@@ -213,6 +218,35 @@ TEST_F(SettingsFileTest, AWriteThatFailsLeavesTheOldFileWhole) {
   for (const auto& e : std::filesystem::directory_iterator(CFG().parent_path()))
     if (e.path().filename().string().starts_with("nest.json")) left.push_back(e.path().filename());
   EXPECT_THAT(left, ElementsAre("nest.json"));
+  EXPECT_THAT(dialogs.asked, IsEmpty());
+}
+
+// A settings file the window cannot read is not replaced by the defaults on close: one that is
+// read but is no settings file is kept aside first, one that cannot be read at all is left as it
+// is, and a pipe in its place holds the window neither at start nor at close.
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAsideOrLeftAlone) {
+  const std::string bad = CFG().string() + ".bad";
+  write_cfg(R"({"len": "2500", "wid": )");
+  std::ofstream(bad) << "an older copy";
+  open();
+  app->_save_cfg();
+  EXPECT_EQ(slurp(bad), "an older copy");
+  EXPECT_EQ(slurp(bad + ".1"), R"({"len": "2500", "wid": )");
+  EXPECT_THAT(slurp(CFG()), ::testing::HasSubstr("\"len\": \"3000\""));
+
+  std::filesystem::remove(CFG());
+  std::filesystem::create_directories(CFG() / "inside");  // a folder in its place
+  reopen();
+  app->_save_cfg();
+  EXPECT_TRUE(std::filesystem::is_directory(CFG() / "inside"));
+
+  std::filesystem::remove_all(CFG());
+  ASSERT_EQ(::mkfifo(CFG().c_str(), 0600), 0);
+  reopen();
+  driver.request_close(widget("."));
+  EXPECT_FALSE(root.root_exists());
+  EXPECT_TRUE(std::filesystem::is_fifo(CFG()));
+  EXPECT_FALSE(std::filesystem::exists(bad + ".2"));
   EXPECT_THAT(dialogs.asked, IsEmpty());
 }
 
