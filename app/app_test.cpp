@@ -176,6 +176,25 @@ TEST_F(AppTest, OpensDrawingsAndNotesTheUnreadableOnes) {
                                     ": 3 part(s), 3 with holes; no notes"));
 }
 
+// A drawing's names may hold any byte: in the notes box and the log a control byte shows as an
+// escape instead of acting on the display, and a NUL no longer cuts the log line short.
+TEST_F(AppTest, ControlBytesOfADrawingAreShownEscaped) {
+  common::TempDir dir;
+  std::filesystem::path drawing = dir / "odd\x1b[2J.dxf";
+  std::ofstream(drawing, std::ios::binary)
+      << std::string("0\nSECTION\n2\nENTITIES\n0\nWIPE\x1b[31m\0OUT\n0\nENDSEC\n0\nEOF\n", 49);
+  open({drawing.string()});
+  const std::string shown = driver.text_content(app->notes);
+  // Entity names are read in capitals.
+  EXPECT_THAT(shown, HasSubstr("\nodd\\x1b[2J.dxf: Ignored: 1 WIPE\\x1b[31M\\x00OUT\n"));
+  const std::string log = log_text();
+  EXPECT_THAT(log, HasSubstr("odd\\x1b[2J.dxf: Ignored: 1 WIPE\\x1b[31M\\x00OUT; odd"));
+  for (char raw : {'\x1b', '\0'}) {
+    EXPECT_EQ(shown.find(raw), std::string::npos);
+    EXPECT_EQ(log.find(raw), std::string::npos);
+  }
+}
+
 // A stock file that does not read in full is kept aside at once; the window says so once, after
 // the notes of the drawings it opened, and in the log.
 TEST_F(AppTest, StockNoteAfterTheDrawingsNotesAndInTheLog) {

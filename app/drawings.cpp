@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
+#include "common/text.hpp"
 #include "service/log.hpp"
 
 namespace twk_app {
@@ -28,9 +29,11 @@ twk_dxf::Loaded App::_load_file(const std::string& f, const std::map<std::string
   twk_dxf::Loaded loaded = twk_dxf::load(f, _units(), skip);
   for (twk_core::Part& p : loaded.parts)
     if (auto q = qty.find(p.name); q != qty.end()) p.qty = q->second;
+  // Names from the drawing reach the notes box and the log through its notes; a control byte
+  // among them is shown escaped, and a NUL no longer cuts the log line short.
   std::string name = common::basename(f);
   for (std::string& note : loaded.notes)
-    note = name + ": " + note;
+    note = common::escape_controls(name + ": " + note, "\t");
   return loaded;
 }
 

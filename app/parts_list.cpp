@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "common/numbers.hpp"
+#include "common/text.hpp"
 
 namespace twk_app {
 
@@ -69,7 +70,7 @@ void App::_notes(const std::vector<std::string>& msgs) {
   std::string text;
   for (std::size_t i = 0; i < msgs.size(); ++i) {
     if (i > 0) text += '\n';
-    text += msgs[i];
+    text += common::escape_controls(msgs[i], "\t");  // one line each, control bytes shown
   }
   notes.configure({"-state", "normal"});
   notes.call({"delete", "1.0", "end"});

@@ -343,6 +343,28 @@ std::string repr_str(std::string_view text) {
   return out;
 }
 
+std::string escape_controls(std::string_view text, std::string_view keep) {
+  std::string out;
+  out.reserve(text.size());
+  char buf[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto u = static_cast<unsigned char>(text[i]);
+    // A C1 control is one of the pairs C2 80 to C2 9F in UTF-8.
+    auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    if (u == 0xC2 && (next & 0xE0) == 0x80) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", next);
+      out += buf;
+      ++i;
+    } else if ((u < 0x20 || u == 0x7F) && keep.find(text[i]) == std::string_view::npos) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", u);
+      out += buf;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string repr_short(std::string_view text, std::size_t limit) {
   std::string shown = utf8_truncate(text, limit);
   if (shown.size() < text.size()) shown += "...";

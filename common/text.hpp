@@ -76,6 +76,13 @@ bool ends_with_ci(std::string_view text, std::string_view suffix);    // ASCII c
 // bytes and DEL; everything else, UTF-8 included, as it is.
 std::string repr_str(std::string_view text);
 
+// The text with each control character written as an escape that shows: "\xNN" for the C0
+// controls and DEL, "\u00NN" for the C1 controls (U+0080 to U+009F); the characters in `keep`
+// (say "\n\t"), everything else and bytes that are no UTF-8 stay as they are. For texts from
+// outside (a drawing's names, a file name) on their way to a text box or the log, where a raw
+// ESC would act on a terminal and a NUL would cut the text short.
+std::string escape_controls(std::string_view text, std::string_view keep = {});
+
 // repr_str of at most the first `limit` code points, with "..." inside the quotes when the text
 // was longer: a value from a file quoted in a message, so that a damaged file cannot flood it.
 std::string repr_short(std::string_view text, std::size_t limit = 60);

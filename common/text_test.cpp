@@ -168,6 +168,23 @@ TEST(text, splits_lines_at_every_break_kind) {
     EXPECT_EQ(c.lines, split_lines(c.text)) << repr_str(c.text);
 }
 
+TEST(escape_controls, shows_what_would_act_on_the_display) {
+  struct Case {
+    std::string text, keep, shown;
+  };
+  const Case cases[] = {
+      {std::string("a\x1b[2Jb\0c", 8), "", "a\\x1b[2Jb\\x00c"},
+      {"line\r\nnext\ttab\x7f", "\n\t", "line\\x0d\nnext\ttab\\x7f"},
+      {"line\nnext", "", "line\\x0anext"},
+      {"\xc2\x9b" "31m \xc2\xa0 \xc3\xa9 \xe2\x82\xac", "",
+       "\\u009b31m \xc2\xa0 \xc3\xa9 \xe2\x82\xac"},
+      {"bad \xff\xc2", "", "bad \xff\xc2"},  // no UTF-8: as it is
+      {"", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.shown, escape_controls(c.text, c.keep)) << repr_str(c.text);
+}
+
 TEST(repr_str, quotes_like_the_program_always_has) {
   EXPECT_EQ("'abc'", repr_str("abc"));
   EXPECT_EQ("\"it's\"", repr_str("it's"));

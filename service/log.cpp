@@ -119,7 +119,9 @@ void Logger::write(Level level, std::string_view message) {
     record += ' ';
     record += level_name(level);
     record += ' ';
-    record += message;
+    // A raw control character from a drawing or a file name would act on the terminal that
+    // shows the log, or forge a record; line breaks and tabs are the records' own.
+    record += common::escape_controls(message, "\n\t");
     record += '\n';
     file_->write(record);
   } catch (...) {
