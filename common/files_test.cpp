@@ -151,10 +151,15 @@ TEST(atomic_write, writes_devices_and_pipes_directly) {
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   int reader_fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader_fd, 0);
+  // A second writer, so that the reader waits for data instead of seeing the end of the pipe
+  // before atomic_write has opened it.
+  int holder_fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder_fd, 0);
   std::string got;
   std::thread reader([&] { got = read_pipe(reader_fd); });
   std::string big(200000, 'p');  // more than a pipe holds at once
-  atomic_write(fifo, big);
+  EXPECT_EQ(std::error_code(), code_of([&] { atomic_write(fifo, big); }));
+  ::close(holder_fd);
   reader.join();
   EXPECT_EQ(big, got);
   EXPECT_TRUE(fs::is_fifo(fifo));
