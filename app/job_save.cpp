@@ -52,6 +52,82 @@ std::string python_bool(bool b) {
 
 constexpr const char* NOTHING_SAVED = "nothing was saved";
 
+// Sheet files named in a question; more are counted, so that the box stays on the screen.
+constexpr std::size_t MAX_NAMED = 10;
+
+// The file the cut-file writer gives sheet k (from 1) of a layout of several sheets.
+std::string sheet_file(const std::string& base, std::size_t k) {
+  return common::strprintf("%s_sheet%02zu.dxf", base.c_str(), k);
+}
+
+// The sheet number of a file that the writer names after `base`, or 0 for any other file
+// ("job_sheet003.dxf" or "job_sheet03.dxf.bak" is none of ours).
+std::size_t sheet_number(const std::string& name, const std::string& base) {
+  const std::string head = base + "_sheet", tail = ".dxf";
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+    return 0;
+  std::string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  if (digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  std::size_t k = std::stoul(digits);
+  return sheet_file(base, k) == name ? k : 0;
+}
+
+// What a save of `n` sheet files under `base` finds in `folder`: the files it will replace, and
+// the sheet files of an earlier, longer job that no sheet of this layout writes, by number.
+struct SheetFiles {
+  std::vector<fs::path> replaced, leftover;
+};
+
+SheetFiles sheet_files_in(const fs::path& folder, const std::string& base, std::size_t n) {
+  SheetFiles found;
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  std::error_code ec;
+  for (std::size_t k = 1; k <= n; ++k)
+    if (fs::path p = dir / sheet_file(base, k); fs::is_regular_file(p, ec))
+      found.replaced.push_back(std::move(p));
+  std::vector<std::pair<std::size_t, fs::path>> beyond;
+  // A folder that cannot be read holds nothing to ask about; the writer reports it.
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::size_t k = sheet_number(it->path().filename().string(), base);
+    std::error_code kind;
+    if (k > n && it->is_regular_file(kind)) beyond.emplace_back(k, it->path());
+  }
+  std::sort(beyond.begin(), beyond.end());
+  for (auto& [k, path] : beyond)
+    found.leftover.push_back(std::move(path));
+  return found;
+}
+
+std::string shown_name(const fs::path& p) {
+  return tk::from_native(p.filename().string());
+}
+
+std::string replace_question(const fs::path& folder, const SheetFiles& files) {
+  std::string text = "These files are already in " +
+                     (folder.empty() ? std::string(".") : tk::from_native(folder.string())) + ":";
+  auto list = [&text](const std::vector<fs::path>& paths, const char* mark, const char* more) {
+    for (std::size_t i = 0; i < paths.size() && i < MAX_NAMED; ++i)
+      text += "\n" + shown_name(paths[i]) + mark;
+    if (paths.size() > MAX_NAMED) text += common::strprintf(more, paths.size() - MAX_NAMED);
+  };
+  list(files.replaced, " (replaced)", "\n\u2026 and %zu more (replaced)");
+  list(files.leftover, " (belongs to no sheet of this layout: removed)",
+       "\n\u2026 and %zu more belonging to no sheet of this layout (removed)");
+  return text + "\n\nReplace them?";
+}
+
+// Removes the files; answers "name (reason)" for each one that stays.
+std::vector<std::string> remove_files(const std::vector<fs::path>& paths) {
+  std::vector<std::string> kept;
+  for (const fs::path& p : paths) {
+    std::error_code ec;
+    if (!fs::remove(p, ec) && ec) kept.push_back(shown_name(p) + " (" + ec.message() + ")");
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string App::_base() const {
@@ -108,6 +184,14 @@ void App::save_dxf() {
     tabs = twk_export::Tabs{*length, *spacing};
   }
 
+  // One file per sheet replaces the files of an earlier save of that name, and an earlier,
+  // longer job would leave sheets of its own among the new ones.
+  SheetFiles earlier = n == 1 ? SheetFiles{} : sheet_files_in(folder, base, n);
+  if (!earlier.replaced.empty() || !earlier.leftover.empty()) {
+    if (!dialogs.ask_yes_no(APP, replace_question(folder, earlier))) return;
+    if (!_still_shown(layout, NOTHING_SAVED)) return;
+  }
+
   std::vector<fs::path> written;
   try {
     written = twk_export::write_dxf(r, folder, base, tabs, v_order.get(), v_arcs.get());
@@ -129,6 +213,12 @@ void App::save_dxf() {
                         common::join(paths, ", ").c_str(), tab_text.c_str(),
                         python_bool(v_order.get()).c_str(), python_bool(v_arcs.get()).c_str());
   v_status.set("Saved: " + common::join(names, ", ") + "  \u2192  " + tk::from_native(folder.string()));
+  std::vector<std::string> kept = remove_files(earlier.leftover);
+  if (!kept.empty()) {
+    std::string list = common::join(kept, ", ");
+    twk_service::LOG.warning("save DXF: could not remove %s", list.c_str());
+    dialogs.error(APP, "Could not remove " + list + ".");
+  }
 }
 
 void App::save_pdf() {

@@ -1,6 +1,10 @@
 // Saving the cut files and the report from the toolbar, as a user does it: the question, the
 // save dialog, the tab check, the files written, the log line and the status line.
+#include <fstream>
+
 #include "app/job_test_support.hpp"
+#include "common/numbers.hpp"
+#include "common/text.hpp"
 #include "import/load.hpp"
 
 namespace twk_app::test {
@@ -267,6 +271,97 @@ TEST_F(SaveTest, NothingIsSavedWhenTheLayoutChangesUnderAQuestionOrTheFileDialog
     EXPECT_EQ(app->v_status.get(),
               "The layout changed while the question was open; nothing was saved.");
   }
+}
+
+TEST_F(SaveTest, ASecondSaveAsksBeforeReplacingAnEarlierJobsSheets) {
+  open_job();
+  give_parts({part("a", 100, 50, 6)});
+  // Files of other names, which no save of "job" may touch.
+  const std::vector<std::string> others{"job.dxf",          "job_sheet03.dxf.bak",
+                                        "job2_sheet03.dxf", "job_sheet003.dxf",
+                                        "job_sheet3.dxf",   "Job_sheet03.dxf"};
+  for (const std::string& name : others)
+    std::ofstream(dir / name) << name;
+  dialogs.choose_file((dir / "job.dxf").string());
+  show(plain_layout(3));
+  driver.click(app->b_dxf);
+  EXPECT_THAT(dialogs.messages(), IsEmpty());  // nothing of this save was there
+  const std::string sheet1 = slurp(dir / "job_sheet01.dxf");
+
+  // A shorter job under the same name: one question, naming what goes.
+  show(layout({{{{10, 10}}, 3000}, {{{300, 300}}, 3000}}));
+  dialogs.answer("no");
+  dialogs.choose_file((dir / "job.dxf").string());
+  driver.click(app->b_dxf);
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("These files are already in " + dir.path().string() +
+                          ":\njob_sheet01.dxf (replaced)\njob_sheet02.dxf (replaced)\n"
+                          "job_sheet03.dxf (belongs to no sheet of this layout: removed)\n\n"
+                          "Replace them?"));
+  EXPECT_EQ(dialogs.asked.back().box.type, "yesno");
+  // No writes nothing.
+  EXPECT_EQ(slurp(dir / "job_sheet01.dxf"), sheet1);
+  EXPECT_TRUE(fs::exists(dir / "job_sheet03.dxf"));
+  // Nor does Yes when a run has ended while the question waited (the file dialog answers at
+  // once).
+  const std::shared_ptr<twk_core::Result> shorter = app->result;
+  dialogs.while_open([] {});
+  run_ends_while_open(plain_layout(1));
+  dialogs.answer("yes");
+  dialogs.choose_file((dir / "job.dxf").string());
+  driver.click(app->b_dxf);
+  EXPECT_EQ(slurp(dir / "job_sheet01.dxf"), sheet1);
+  EXPECT_TRUE(fs::exists(dir / "job_sheet03.dxf"));
+  EXPECT_EQ(app->v_status.get(),
+            "The layout changed while the question was open; nothing was saved.");
+  show(*shorter);
+
+  dialogs.answer("yes");
+  dialogs.choose_file((dir / "job.dxf").string());
+  driver.click(app->b_dxf);
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {"job_sheet01.dxf", "job_sheet02.dxf"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path()), expected);
+  EXPECT_NE(slurp(dir / "job_sheet01.dxf"), sheet1);
+  for (const std::string& name : others)
+    EXPECT_EQ(slurp(dir / name), name);
+  EXPECT_EQ(app->v_status.get(),
+            "Saved: job_sheet01.dxf, job_sheet02.dxf  \u2192  " + dir.path().string());
+
+  // One sheet is saved as before: the chosen name only, nothing asked, nothing removed.
+  show(plain_layout(1));
+  dialogs.asked.clear();
+  dialogs.choose_file((dir / "job.dxf").string());
+  driver.click(app->b_dxf);
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
+  EXPECT_EQ(names_in(dir.path()), expected);
+  EXPECT_NE(slurp(dir / "job.dxf"), "job.dxf");
+}
+
+TEST_F(SaveTest, TheQuestionCountsWhatItDoesNotName) {
+  open_job();
+  give_parts({part("a", 100, 50, 6)});
+  // An earlier job of 120 sheets; the new one has 12.
+  for (int k = 1; k <= 120; ++k)
+    std::ofstream(dir / common::strprintf("job_sheet%02d.dxf", k)) << k;
+  show(plain_layout(12));
+  dialogs.answer("yes");
+  dialogs.choose_file((dir / "job.dxf").string());
+  driver.click(app->b_dxf);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  const std::string question = dialogs.messages()[0];
+  std::vector<std::string_view> lines = common::split_lines(question);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[10], "job_sheet10.dxf (replaced)");
+  EXPECT_EQ(lines[11], "\u2026 and 2 more (replaced)");
+  // By number, not by name, which would put sheet 100 before sheet 13.
+  EXPECT_EQ(lines[12], "job_sheet13.dxf (belongs to no sheet of this layout: removed)");
+  EXPECT_EQ(lines[21], "job_sheet22.dxf (belongs to no sheet of this layout: removed)");
+  EXPECT_EQ(lines[22], "\u2026 and 98 more belonging to no sheet of this layout (removed)");
+  std::vector<std::string> left = names_in(dir.path());
+  EXPECT_EQ(left.size(), 12u);
+  EXPECT_EQ(left.back(), "job_sheet12.dxf");
 }
 
 TEST_F(SaveTest, TheReportIsWrittenWhereChosenOrTheFailureShown) {
