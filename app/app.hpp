@@ -42,6 +42,9 @@ struct UndoRecord {
   int placed = 0;
   geo::Geometry geom;  // the placed geometry before the edit
   double rotation = 0.0;
+  // The sheet's used length before the edit. Undo gives it back rather than measuring again: a
+  // run measures a sheet its own way, and an edit taken back must show the run's figures.
+  double used_length = 0.0;
 };
 
 // A pointer drag in progress: the last pointer position, the move so far in mm, and the placed

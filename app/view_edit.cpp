@@ -1,7 +1,8 @@
 // Hand edits of the layout: picking a part of the shown sheet, dragging it, turning it by quarter
 // turns, nudging it with the arrow keys, and undoing. Every edit goes through _edit, which keeps
-// the replaced geometry for undo (geometries are never changed in place, so the record shares
-// it), re-measures the sheet, redraws and puts the job summary in the status line.
+// the replaced geometry and the sheet's used length for undo (geometries are never changed in
+// place, so the record shares it), re-measures the sheet, redraws and puts the job summary in the
+// status line.
 #include <cmath>
 #include <string>
 
@@ -92,10 +93,15 @@ void App::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, do
   twk_core::Placed* p = placed_at(result.get(), si, n);
   if (!p) return;
   geo::Geometry changed = fn(p->geom);
-  undo.push_back({.sheet = si, .placed = n, .geom = p->geom, .rotation = p->rotation});
+  twk_core::Sheet& sheet = result->sheets[si];
+  undo.push_back({.sheet = si,
+                  .placed = n,
+                  .geom = p->geom,
+                  .rotation = p->rotation,
+                  .used_length = sheet.used_length});
   p->geom = changed;
   p->rotation = reduce_degrees(p->rotation + drot);
-  twk_core::refresh_length(result->sheets[si], result->settings);
+  twk_core::refresh_length(sheet, result->settings);
   edited = true;
   draw();
   _summary();
@@ -137,7 +143,8 @@ void App::_undo() {
   if (!p) return;
   p->geom = r.geom;
   p->rotation = r.rotation;
-  twk_core::refresh_length(result->sheets[r.sheet], result->settings);
+  // The length the sheet had, not a new measure: a run measures its sheets its own way.
+  result->sheets[r.sheet].used_length = r.used_length;
   sheet_i = r.sheet;
   sel = {r.sheet, r.placed};
   draw();

@@ -252,6 +252,39 @@ TEST_F(EditTest, UsedLengthAndSummaryFollowAMoveAndItsUndo) {
   EXPECT_THAT(app->v_status.get(), HasSubstr("Material used: 29.2 %"));
 }
 
+TEST_F(EditTest, UndoGivesBackTheRunsUsedLength) {
+  open();
+  give_parts({part("panel", 1000, 500), part("strip", 110, 300)});
+  // A run measures a sheet its own way (on sheets, the right end of the parts without the
+  // margin behind it); an edit measures with one margin. Undo gives back the run's figure.
+  struct Case {
+    const char* what;
+    twk_core::Settings settings;
+    double run_length;
+  };
+  for (const Case& c :
+       {Case{"sheets", {.sheet_length = 3000, .sheet_width = 1500, .margin = 5}, 1210.5},
+        Case{"roll", {.sheet_length = 0, .sheet_width = 1500, .margin = 5}, 1212}}) {
+    SCOPED_TRACE(c.what);
+    twk_core::Result r{.settings = c.settings};
+    r.sheets.push_back({.placed = {piece(0, 5, 5, 1000, 500), piece(1, 1100.5, 5, 110, 300)},
+                        .used_length = c.run_length});
+    install_at_a_third(r);
+    app->_summary();
+    const std::string shown = app->v_status.get();
+    press(px(1150, 100));
+    release(px(1150, 100));
+    key("Right");
+    key("Up");
+    EXPECT_DOUBLE_EQ(app->result->sheets[0].used_length, 1216.5);
+    ctrl_z();
+    ctrl_z();
+    EXPECT_EQ(app->result->sheets[0].used_length, c.run_length);
+    EXPECT_EQ(app->v_status.get(), shown);
+    EXPECT_EQ(app->result->offcut(), r.offcut());
+  }
+}
+
 TEST_F(EditTest, UndoWalksBackOverSheetsAndSelectsWhatItRestores) {
   open();
   twk_core::Result two = result_of({{piece(0, 100, 100, 200, 200), piece(0, 400, 100, 200, 200)},
