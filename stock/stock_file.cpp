@@ -261,7 +261,9 @@ Rates read_rates(const json& doc, int& unread) {
                             {"markup_cut", &rates.markup_cut},
                             {"setup", &rates.setup}}) {
     if (!r.contains(key)) continue;
-    if (auto value = to_float(r[key]))
+    // A negative rate would price every later quote below cost: it is left out like a value
+    // that cannot be read, and the default stands.
+    if (auto value = to_float(r[key]); value && *value >= 0)
       *field = *value;
     else
       ++unread;

@@ -193,6 +193,17 @@ TEST(StockFile, RatesTakeWhatTheyCanRead) {
   EXPECT_EQ(load_text(dir, R"({"rates": [1, 2]})").rates, Rates{});
 }
 
+TEST(StockFile, NegativeRatesAreLeftOutAndTheDefaultStands) {
+  TempDir dir;
+  Stock s = load_text(dir, R"({"rates": {"hour": -90.0, "speed": 0, "markup_mat": 5}})");
+  Rates want;
+  want.speed = 0.0;  // zero is a rate like any other
+  want.markup_mat = 5.0;
+  EXPECT_EQ(s.rates, want);
+  EXPECT_THAT(s.take_note().value_or(""), ::testing::HasSubstr(": 1 entry could not be read"));
+  EXPECT_EQ(load_text(dir, R"({"rates": {"hour": 0}})").take_note(), std::nullopt);
+}
+
 // Values a lenient writer may have put in the file: the element holding one is skipped, the
 // rest of the file loads.
 TEST(StockFile, NonFiniteNumbersCountAsUnreadable) {
