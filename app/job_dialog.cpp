@@ -2,9 +2,12 @@
 #include "app/job_dialog.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "common/numbers.hpp"
+#include "common/text.hpp"
 
 namespace twk_app {
 
@@ -12,6 +15,27 @@ std::optional<double> read_number(std::string_view text) {
   std::string dotted(text);
   std::replace(dotted.begin(), dotted.end(), ',', '.');
   return common::try_parse_float(dotted);
+}
+
+std::optional<double> read_any_number(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  if (std::optional<double> v = common::try_parse_float(text)) return v;
+  std::string word = common::lower(common::strip(text));
+  double sign = 1.0;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+    sign = word[0] == '-' ? -1.0 : 1.0;
+    word.erase(0, 1);
+  }
+  if (word == "inf" || word == "infinity") return sign * INFINITY;
+  if (word == "nan") return NAN;
+  if (!word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '.')) {
+    double ignored = 0;
+    const char* end = word.data() + word.size();
+    auto [stop, ec] = std::from_chars(word.data(), end, ignored);
+    // Too small a number already read as zero above, so out of range here means too large.
+    if (ec == std::errc::result_out_of_range && stop == end) return sign * INFINITY;
+  }
+  return std::nullopt;
 }
 
 std::optional<long long> whole_number(double value) {

@@ -17,6 +17,11 @@ namespace twk_app {
 // allowed. Nothing for a text that is no finite number: "nan", "inf" and the like included.
 std::optional<double> read_number(std::string_view text);
 
+// A number typed into a dialog as read_number reads it, where the written forms of infinity and
+// not-a-number read too, and so does a number too large for a double ("1e400"), as an infinity:
+// for fields whose range check refuses such numbers by name rather than as no number at all.
+std::optional<double> read_any_number(std::string text);
+
 // A number cut toward zero to a whole number; nothing when it lies outside the range of one.
 std::optional<long long> whole_number(double value);
 

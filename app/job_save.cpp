@@ -1,11 +1,10 @@
 // Taking the layout out of the program: one DXF cutting file per sheet, and the PDF report.
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <set>
 
 #include "app/app.hpp"
+#include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
 #include "common/text.hpp"
@@ -20,31 +19,6 @@ namespace twk_app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A tab entry read as a decimal number (a comma taken for the point). The written forms of
-// infinity and not-a-number read too, and so does a number too large for a double ("1e400"),
-// as an infinity: they are numbers the range check refuses, so that tabs asked for are never
-// dropped silently.
-std::optional<double> read_tab_number(std::string text) {
-  std::replace(text.begin(), text.end(), ',', '.');
-  if (std::optional<double> v = common::try_parse_float(text)) return v;
-  std::string word = common::lower(common::strip(text));
-  double sign = 1.0;
-  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
-    sign = word[0] == '-' ? -1.0 : 1.0;
-    word.erase(0, 1);
-  }
-  if (word == "inf" || word == "infinity") return sign * INFINITY;
-  if (word == "nan") return NAN;
-  if (!word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '.')) {
-    double ignored = 0;
-    const char* end = word.data() + word.size();
-    auto [stop, ec] = std::from_chars(word.data(), end, ignored);
-    // Too small a number already read as zero above, so out of range here means too large.
-    if (ec == std::errc::result_out_of_range && stop == end) return sign * INFINITY;
-  }
-  return std::nullopt;
-}
 
 std::string python_bool(bool b) {
   return b ? "True" : "False";
@@ -171,8 +145,8 @@ void App::save_dxf() {
 
   std::optional<twk_export::Tabs> tabs;
   if (v_tabs.get()) {
-    std::optional<double> length = read_tab_number(v_tab_len.get());
-    std::optional<double> spacing = read_tab_number(v_tab_every.get());
+    std::optional<double> length = read_any_number(v_tab_len.get());
+    std::optional<double> spacing = read_any_number(v_tab_every.get());
     if (!length || !spacing) {
       dialogs.error(APP, "Check the tab numbers.");
       return;

@@ -2,6 +2,7 @@
 // rates, lists the price of every part type and writes the quote as a PDF. The rates typed here
 // are the stock's own and are saved with it; price, density and thickness serve this quote only.
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "app/job_dialog.hpp"
@@ -29,6 +30,12 @@ constexpr std::array<const char*, 10> LABELS{"Material price per kg", "Density, 
                                              "Markup on material, %", "Markup on cutting, %",
                                              "Setup per order",       "Currency"};
 
+// The nine number fields take no negative number, nor an infinite one: a quote built on one
+// would print a negative or endless price, and the rates would keep it for every later quote.
+bool refused(double value) {
+  return !(std::isfinite(value) && value >= 0);
+}
+
 class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<QuoteDialog> {
  public:
   explicit QuoteDialog(App& app) : DialogWindow(app, "quote", "Quote", "840x620") {}
@@ -42,10 +49,13 @@ class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<Quo
   void parts_table();
   std::optional<twk_stock::Quote> calc();
   void pdf();
+  // "Save quote PDF…" is disabled while a number field holds a number the quote refuses; a
+  // field that holds no number leaves it to "Check the numbers.".
+  void follow_fields();
 
   std::array<tk::StringVar, 10> fields;
   tk::StringVar charge, customer, result_text;
-  tk::Widget tree;
+  tk::Widget tree, pdf_button;
 };
 
 void QuoteDialog::build() {
@@ -75,11 +85,21 @@ void QuoteDialog::build() {
   tk::Widget buttons = make("ttk::frame", top.child("buttons"), {"-padding", 8});
   buttons.pack({"-fill", "x"});
   button(buttons.child("calc"), "Calculate", [this] { calc(); }).pack({"-side", "left"});
-  button(buttons.child("pdf"), "Save quote PDF\u2026", [this] {
-    pdf();
-  }).pack({"-side", "left", "-padx", 6});
+  pdf_button = button(buttons.child("pdf"), "Save quote PDF\u2026", [this] { pdf(); });
+  pdf_button.pack({"-side", "left", "-padx", 6});
+  tk::Command follow = scope.command([this](const tk::Args&) { follow_fields(); });
+  for (std::size_t k = 0; k + 1 < fields.size(); ++k)
+    app.root.call({"trace", "add", "variable", fields[k], "write", follow});
+  follow_fields();
   fit_contents();
   calc();
+}
+
+void QuoteDialog::follow_fields() {
+  bool ok = true;
+  for (std::size_t k = 0; k + 1 < fields.size(); ++k)
+    if (std::optional<double> v = read_any_number(fields[k].get()); v && refused(*v)) ok = false;
+  pdf_button.configure({"-state", ok ? "normal" : "disabled"});
 }
 
 void QuoteDialog::fields_frame() {
@@ -138,13 +158,18 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
   }
   std::array<double, 9> n{};
   for (std::size_t k = 0; k < n.size(); ++k) {
-    std::optional<double> v = read_number(fields[k].get());
+    std::optional<double> v = read_any_number(fields[k].get());
     if (!v) {
       error("Check the numbers.");
       return std::nullopt;
     }
     n[k] = *v;
   }
+  for (std::size_t k = 0; k < n.size(); ++k)
+    if (refused(n[k])) {
+      error(common::strprintf("\u201c%s\u201d must be a number of 0 or more.", LABELS[k]));
+      return std::nullopt;
+    }
   twk_stock::Rates rates = app.stock.rates;
   rates.speed = n[3];
   rates.pierce_s = n[4];

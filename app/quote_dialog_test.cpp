@@ -1,6 +1,7 @@
 // The quote dialog as a user meets it: the fields it opens with, the rates it stores in the
 // stock, the table and total it shows, and the quote PDF.
 #include <array>
+#include <fstream>
 
 #include "app/job_dialog.hpp"
 #include "app/job_test_support.hpp"
@@ -137,26 +138,41 @@ TEST_F(QuoteTest, CalculateStoresTheRatesAsTyped) {
   EXPECT_EQ(root.call({widget(next + ".charge.used"), "instate", "selected"}), "0");
 }
 
-TEST_F(QuoteTest, ANumberThatIsNoFiniteNumberStoresAndComputesNothing) {
+TEST_F(QuoteTest, ABadOrRefusedNumberStoresAndComputesNothing) {
   open_with_layout();
   std::string q = open_quote();
   std::string shown = result_text(q);
   std::vector<std::vector<std::string>> rows = rows_of(widget(q + ".tree"));
   const twk_stock::Rates before = app->stock.rates;
+  tk::Widget pdf = widget(q + ".buttons.pdf");
+  struct Case {
+    const char* typed;
+    bool refused;  // a number the quote refuses by the field's name, rather than no number
+  };
   for (int k = 0; k < 9; ++k)
-    for (const char* typed : {"nan", "inf", "-Infinity", "", "1.2.3", "abc"}) {
-      SCOPED_TRACE(std::to_string(k) + " " + typed);
+    for (Case c : {Case{"", false}, Case{"1.2.3", false}, Case{"abc", false}, Case{"-1", true},
+                   Case{"-0,5", true}, Case{"nan", true}, Case{"inf", true},
+                   Case{"-Infinity", true}, Case{"1e400", true}}) {
+      SCOPED_TRACE(std::to_string(k) + " " + c.typed);
       std::string old = field(q, k).call({"get"});
-      fill(field(q, 5), "99");  // a change that must not be stored
-      fill(field(q, k), typed);
+      int other = k == 5 ? 4 : 5;
+      std::string other_old = field(q, other).call({"get"});
+      fill(field(q, other), "99");  // a change that must not be stored
+      fill(field(q, k), c.typed);
+      // Save quote PDF… follows the fields as they are typed.
+      EXPECT_EQ(driver.enabled(pdf), !c.refused);
       dialogs.asked.clear();
       calculate(q);
-      EXPECT_THAT(dialogs.messages(), ElementsAre("Check the numbers."));
+      std::string label = widget(q + ".fields.l" + std::to_string(k)).cget("-text");
+      EXPECT_THAT(dialogs.messages(),
+                  ElementsAre(c.refused ? "\u201c" + label + "\u201d must be a number of 0 or more."
+                                        : "Check the numbers."));
       EXPECT_EQ(dialogs.asked[0].box.parent, q);
       EXPECT_EQ(dialogs.asked[0].box.icon, "error");
       EXPECT_EQ(app->stock.rates, before);
       fill(field(q, k), old);
-      fill(field(q, 5), fmt_g(before.hour));
+      fill(field(q, other), other_old);
+      EXPECT_TRUE(driver.enabled(pdf));
     }
   EXPECT_EQ(rates_on_disk(), before);
   EXPECT_EQ(result_text(q), shown);
@@ -164,9 +180,35 @@ TEST_F(QuoteTest, ANumberThatIsNoFiniteNumberStoresAndComputesNothing) {
   // Save quote PDF… asks for no file then either.
   fill(field(q, 2), "x");
   dialogs.asked.clear();
-  driver.click(widget(q + ".buttons.pdf"));
+  driver.click(pdf);
   EXPECT_THAT(dialogs.messages(), ElementsAre("Check the numbers."));
   EXPECT_EQ(dialogs.asked.size(), 1u);
+}
+
+TEST_F(QuoteTest, ZeroIsAllowedInEveryNumberField) {
+  open_with_layout();
+  std::string q = open_quote();
+  for (int k = 0; k < 9; ++k)
+    fill(field(q, k), "0");
+  calculate(q);
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
+  EXPECT_EQ(rates_on_disk().hour, 0);
+  EXPECT_EQ(rates_on_disk().speed, 0);
+  EXPECT_THAT(result_text(q), StartsWith("TOTAL  0.00 \u20ac\n"));
+  EXPECT_TRUE(driver.enabled(widget(q + ".buttons.pdf")));
+}
+
+TEST_F(QuoteTest, ANegativeThicknessFromTheWindowIsRefusedAtOnce) {
+  open_with_layout();
+  app->v_thk.set("-3");
+  std::string q = open_quote();
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("\u201cThickness, mm\u201d must be a number of 0 or more."));
+  EXPECT_THAT(driver.tree_ids(widget(q + ".tree")), IsEmpty());
+  EXPECT_FALSE(driver.enabled(widget(q + ".buttons.pdf")));
+  EXPECT_FALSE(fs::exists(app->stock.path));
+  fill(field(q, 2), "3");
+  EXPECT_TRUE(driver.enabled(widget(q + ".buttons.pdf")));
 }
 
 TEST_F(QuoteTest, AnEmptyThicknessInTheWindowShowsTheMessageAtOnce) {
@@ -220,6 +262,22 @@ TEST_F(QuoteTest, NothingIsSavedWhenTheLayoutOrTheDialogGoesUnderTheFileDialog) 
   driver.click(widget(q + ".buttons.pdf"));
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_THAT(dialogs.messages(), IsEmpty());
+}
+
+TEST_F(QuoteTest, ANegativeRateInTheStockFileIsLeftOutWithALogLine) {
+  fs::create_directories(twk_stock::PATH().parent_path());
+  std::ofstream(twk_stock::PATH()) << R"({"rates": {"hour": -90.0, "setup": 25}})";
+  std::string before = log_text();
+  app = std::make_unique<App>(root, std::vector<std::string>{},
+                              AppOptions{.dialogs = &dialogs, .ping = false});
+  EXPECT_EQ(app->stock.rates.hour, twk_stock::Rates{}.hour);
+  EXPECT_EQ(app->stock.rates.setup, 25);
+  std::string added = log_text().substr(before.size());
+  EXPECT_THAT(added, HasSubstr(" WARNING stock: nest_stock.json: 1 entry could not be read"));
+  EXPECT_EQ(added.find(" WARNING "), added.rfind(" WARNING "));
+  // The file as it was is kept beside it; neither may reach the tests after this one.
+  for (const auto& e : fs::directory_iterator(twk_stock::PATH().parent_path()))
+    if (e.path().filename().string().starts_with("nest_stock.json")) fs::remove(e.path());
 }
 
 TEST_F(QuoteTest, TwoDialogsShareTheRatesAndTheLastCalculationWins) {
