@@ -346,8 +346,11 @@ Recovered read_any(std::string text, bool strict) {
 
 std::string file_bytes(const std::filesystem::path& path) {
   try {
-    return common::read_file(path);
+    return common::read_file(path, MAX_FILE_BYTES);
   } catch (const std::system_error& e) {
+    if (e.code() == std::errc::file_too_large)
+      throw Error("Cannot read " + path.string() + ": a drawing may hold at most " +
+                  std::to_string(MAX_FILE_BYTES >> 20) + " MiB");
     throw Error("Cannot read " + path.string() + ": " + e.code().message());
   }
 }

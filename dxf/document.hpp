@@ -130,7 +130,12 @@ struct Recovered {
 Recovered recover_file(const std::filesystem::path& path);
 Recovered recover_text(std::string text);
 
-// The raw bytes of a file; Error naming the reason when it cannot be read.
+// Files larger than this are refused before they are read: reading one takes several times its
+// size in memory.
+inline constexpr std::uintmax_t MAX_FILE_BYTES = 256ull << 20;
+
+// The raw bytes of a file; Error naming the reason when it cannot be read or is larger than
+// MAX_FILE_BYTES.
 std::string file_bytes(const std::filesystem::path& path);
 
 }  // namespace dxf

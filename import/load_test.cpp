@@ -88,6 +88,16 @@ TEST(Load, OpensOnlyRegularFiles) {
   }
 }
 
+// Reading a drawing takes several times its size in memory (1 GB of NUL bytes took 6 GB and 20 s
+// before it was found to be no drawing): one past the bound is refused before it is read.
+TEST(Load, RefusesADxfDrawingLargerThanTheBound) {
+  Drawings d;
+  const std::string path = d.write("huge.dxf", "");
+  std::filesystem::resize_file(path, dxf::MAX_FILE_BYTES + 1);  // sparse: no disk, no time
+  EXPECT_THROW_MSG(load(path), std::runtime_error,
+                   "Cannot read " + path + ": a drawing may hold at most 256 MiB");
+}
+
 // ---- units
 
 TEST(Load, SettlesTheUnits) {
