@@ -4,9 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "common/files.hpp"
 #include "common/numbers.hpp"
@@ -34,6 +34,14 @@ std::string folded(std::string name) {
   for (char& c : name)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return name;
+}
+
+// A new layer or block `name` that readers would take for the `taken` one.
+[[noreturn]] void refuse_taken(const std::string& taken, const std::string& name,
+                               const std::string& what) {
+  if (taken == name) throw std::invalid_argument("DXF writer: " + what + " " + name + " exists");
+  throw std::invalid_argument("DXF writer: " + what + " " + name + " differs from " + what + " " +
+                              taken + " only in letter case");
 }
 
 // a + b held to the largest finite magnitude: a drawing of finite numbers has finite extents,
@@ -116,11 +124,12 @@ class FileWriter {
     plan_.model_layout = plan_.take();
     plan_.paper_layout = plan_.take();
     entity_handle_ = plan_.next;
-    for (std::size_t k = 0; k < d.blocks().size(); ++k)
-      block_index_[folded(d.blocks()[k].name)] = k;
+    for (const LayerDef& l : d.layers())
+      layer_names_.insert(folded(l.name));
     check(d.model());
     for (const Drawing::Block& b : d.blocks())
       check(b.layout);
+    check_loops();
     extents_ = extents_of(d.model());
   }
 
@@ -138,11 +147,45 @@ class FileWriter {
  private:
   void check(const Layout& layout) const {
     for (const Layout::Item& it : layout.items()) {
-      bool known = std::any_of(d_.layers().begin(), d_.layers().end(),
-                               [&](const LayerDef& l) { return l.name == it.layer; });
-      if (!known) throw std::invalid_argument("DXF writer: no layer named " + it.layer);
-      if (it.kind == Layout::Item::Kind::insert && !block_index_.count(folded(it.block)))
+      if (!layer_names_.count(folded(it.layer)))
+        throw std::invalid_argument("DXF writer: no layer named " + it.layer);
+      if (it.kind == Layout::Item::Kind::insert && !d_.block(it.block))
         throw std::invalid_argument("DXF writer: no block named " + it.block);
+    }
+  }
+
+  // Readers cannot expand a block that inserts itself, directly or through other blocks. One
+  // depth-first walk over the references finds any such loop: a block still on the walk's path
+  // (grey) that is reached again closes one.
+  void check_loops() const {
+    enum class Colour { grey, black };  // blocks not met yet have none
+    std::unordered_map<const Drawing::Block*, Colour> colour;
+    struct Step {
+      const Drawing::Block* block;
+      std::size_t item = 0;  // the next item of the block to follow
+    };
+    for (const Drawing::Block& root : d_.blocks()) {
+      if (colour.count(&root)) continue;
+      std::vector<Step> path{{&root}};
+      colour[&root] = Colour::grey;
+      while (!path.empty()) {
+        Step& step = path.back();
+        const std::vector<Layout::Item>& items = step.block->layout.items();
+        if (step.item == items.size()) {
+          colour[step.block] = Colour::black;
+          path.pop_back();
+          continue;
+        }
+        const Layout::Item& it = items[step.item++];
+        if (it.kind != Layout::Item::Kind::insert) continue;
+        const Drawing::Block* next = d_.block(it.block);
+        auto [at, met_first] = colour.try_emplace(next, Colour::grey);
+        if (met_first)
+          path.push_back({next});
+        else if (at->second == Colour::grey)
+          throw std::invalid_argument("DXF writer: block " + step.block->name +
+                                      " would insert itself through " + it.block);
+      }
     }
   }
 
@@ -162,8 +205,8 @@ class FileWriter {
         }
         case Layout::Item::Kind::insert:
           if (depth < 8) {
-            Extents inner = extents_of(d_.blocks()[block_index_.at(folded(it.block))].layout,
-                                       held_sum(dx, it.x), held_sum(dy, it.y), depth + 1);
+            Extents inner = extents_of(d_.block(it.block)->layout, held_sum(dx, it.x),
+                                       held_sum(dy, it.y), depth + 1);
             if (!inner.empty()) e.add(inner.x0, inner.y0), e.add(inner.x1, inner.y1);
           }
           break;
@@ -420,7 +463,7 @@ class FileWriter {
 
   const Drawing& d_;
   Plan plan_;
-  std::map<std::string, std::size_t> block_index_;
+  std::set<std::string> layer_names_;  // folded, as readers compare them
   Extents extents_;
   unsigned entity_handle_ = 0;
   Out out_;
@@ -451,9 +494,6 @@ void Layout::add_circle(double cx, double cy, double r, const std::string& layer
 
 void Layout::add_insert(const std::string& block, double x, double y, const std::string& layer) {
   require_finite({x, y});
-  if (drawing_ && !block_.empty() && drawing_->reaches(block, block_))
-    throw std::invalid_argument("DXF writer: block " + block_ + " would insert itself through " +
-                                block);
   Item it;
   it.kind = Item::Kind::insert;
   it.layer = layer;
@@ -464,67 +504,11 @@ void Layout::add_insert(const std::string& block, double x, double y, const std:
 
 Drawing::Drawing() {
   layers_.push_back({"0", 7});
-  bind();
 }
 
-Drawing::Drawing(const Drawing& other)
-    : units_(other.units_),
-      measurement_(other.measurement_),
-      layers_(other.layers_),
-      model_(other.model_),
-      blocks_(other.blocks_) {
-  bind();
-}
-
-Drawing::Drawing(Drawing&& other) noexcept
-    : units_(other.units_),
-      measurement_(other.measurement_),
-      layers_(std::move(other.layers_)),
-      model_(std::move(other.model_)),
-      blocks_(std::move(other.blocks_)) {
-  bind();
-}
-
-Drawing& Drawing::operator=(const Drawing& other) {
-  if (this != &other) *this = Drawing(other);
-  return *this;
-}
-
-Drawing& Drawing::operator=(Drawing&& other) noexcept {
-  units_ = other.units_;
-  measurement_ = other.measurement_;
-  layers_ = std::move(other.layers_);
-  model_ = std::move(other.model_);
-  blocks_ = std::move(other.blocks_);
-  bind();
-  return *this;
-}
-
-void Drawing::bind() {
-  model_.drawing_ = this;
-  model_.block_.clear();
-  for (Block& b : blocks_) {
-    b.layout.drawing_ = this;
-    b.layout.block_ = b.name;
-  }
-}
-
-bool Drawing::reaches(const std::string& from, const std::string& to) const {
-  const std::string goal = folded(to);
-  std::vector<std::string> todo{folded(from)};
-  std::set<std::string> seen;
-  while (!todo.empty()) {
-    std::string name = std::move(todo.back());
-    todo.pop_back();
-    if (name == goal) return true;
-    if (!seen.insert(name).second) continue;
-    for (const Block& b : blocks_) {
-      if (folded(b.name) != name) continue;
-      for (const Layout::Item& it : b.layout.items())
-        if (it.kind == Layout::Item::Kind::insert) todo.push_back(folded(it.block));
-    }
-  }
-  return false;
+const Drawing::Block* Drawing::block(const std::string& name) const {
+  auto at = block_index_.find(folded(name));
+  return at == block_index_.end() ? nullptr : &blocks_[at->second];
 }
 
 void Drawing::set_units(int insunits) {
@@ -537,24 +521,17 @@ void Drawing::set_measurement(int measurement) {
 void Drawing::add_layer(const std::string& name, int colour) {
   require_name(name, "layer");
   for (const LayerDef& l : layers_)
-    if (l.name == name) throw std::invalid_argument("DXF writer: layer " + name + " exists");
+    if (folded(l.name) == folded(name)) refuse_taken(l.name, name, "layer");
   layers_.push_back({name, colour});
 }
 
 Layout& Drawing::new_block(const std::string& name) {
   require_name(name, "block");
   if (name.front() == '*') throw std::invalid_argument("DXF writer: bad block name");
-  for (const Block& b : blocks_) {
-    if (b.name == name) throw std::invalid_argument("DXF writer: block " + name + " exists");
-    if (folded(b.name) == folded(name))
-      throw std::invalid_argument("DXF writer: block " + name + " differs from block " + b.name +
-                                  " only in letter case");
-  }
+  if (const Block* b = block(name)) refuse_taken(b->name, name, "block");
+  block_index_[folded(name)] = blocks_.size();
   blocks_.push_back({name, {}});
-  Layout& layout = blocks_.back().layout;
-  layout.drawing_ = this;
-  layout.block_ = name;
-  return layout;
+  return blocks_.back().layout;
 }
 
 std::string Drawing::text() const {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Writing DXF drawings of release R2010 (AC1024) from scratch: layers, blocks with their
@@ -18,8 +19,6 @@ struct LwVertex {
   double bulge = 0.0;  // tan(sweep / 4) of the segment to the next vertex; 0 is straight
 };
 
-class Drawing;
-
 // Model space or one block: an ordered list of entities.
 class Layout {
  public:
@@ -27,7 +26,7 @@ class Layout {
   void add_circle(double cx, double cy, double r, const std::string& layer);
   // A reference to a block of the drawing, at (x, y) with scale 1 and no rotation. A block may
   // not insert itself, directly or through other blocks (readers cannot expand such a drawing):
-  // a reference that would close such a loop throws std::invalid_argument.
+  // the drawing is refused when it is written.
   void add_insert(const std::string& block, double x, double y, const std::string& layer);
 
   struct Item {
@@ -41,9 +40,6 @@ class Layout {
   const std::vector<Item>& items() const { return items_; }
 
  private:
-  friend class Drawing;
-  const Drawing* drawing_ = nullptr;  // the drawing that holds this layout
-  std::string block_;                 // the name of its block; empty for model space
   std::vector<Item> items_;
 };
 
@@ -54,17 +50,12 @@ struct LayerDef {
 
 // One drawing being built. Layer "0" always exists; names are ASCII without control
 // characters and without blanks at either end, since readers trim them. Readers also compare
-// names without letter case, so block names must differ in more than case. Adding an entity
-// with a layer or a reference to a block that the drawing does not have, or a number that is not
-// finite, throws std::invalid_argument; so does a name that breaks these rules.
+// names without letter case, so layer names and block names must differ in more than case.
+// Adding an entity with a layer or a reference to a block that the drawing does not have, or a
+// number that is not finite, throws std::invalid_argument; so does a name that breaks these rules.
 class Drawing {
  public:
   Drawing();
-  Drawing(const Drawing& other);
-  Drawing(Drawing&& other) noexcept;
-  Drawing& operator=(const Drawing& other);
-  Drawing& operator=(Drawing&& other) noexcept;
-  ~Drawing() = default;
 
   // $INSUNITS: 4 millimetres (the default), 1 inches, 0 unitless.
   void set_units(int insunits);
@@ -77,7 +68,8 @@ class Drawing {
   // aside, and must not start with "*".
   Layout& new_block(const std::string& name);
 
-  // The whole drawing as DXF text (UTF-8, CR LF line ends).
+  // The whole drawing as DXF text (UTF-8, CR LF line ends). Throws std::invalid_argument for a
+  // layer or block that does not exist and for a block that inserts itself.
   std::string text() const;
   // Writes text() to `path` through a temporary file in the same folder, so that a failure
   // never leaves part of a drawing under that name.
@@ -91,20 +83,17 @@ class Drawing {
     Layout layout;
   };
   const std::deque<Block>& blocks() const { return blocks_; }
+  // The block of that name, letter case aside; nullptr when the drawing has none.
+  const Block* block(const std::string& name) const;
   const Layout& model() const { return model_; }
 
  private:
-  friend class Layout;
-  // Whether block `from` is `to` or inserts it, directly or through other blocks.
-  bool reaches(const std::string& from, const std::string& to) const;
-  // Points every layout at this drawing again, after a copy or a move.
-  void bind();
-
   int units_ = 4;
   int measurement_ = 1;
   std::vector<LayerDef> layers_;
   Layout model_;
   std::deque<Block> blocks_;  // a deque, so that the Layout& handed out stays valid
+  std::unordered_map<std::string, std::size_t> block_index_;  // folded name → place in blocks_
 };
 
 }  // namespace dxf

@@ -96,41 +96,63 @@ TEST(DxfWriter, RefusesWhatItCannotWrite) {
   EXPECT_THROW_MSG(no_block.text(), std::invalid_argument, "DXF writer: no block named PART001");
 }
 
-// Readers trim names, compare them without letter case and cannot expand a block that inserts
-// itself, so such names and references are refused where they are made.
-TEST(DxfWriter, RefusesNamesAndReferencesThatReadersWouldMerge) {
+// Readers trim names and compare them without letter case, so such names are refused where they
+// are made.
+TEST(DxfWriter, RefusesNamesThatReadersWouldMerge) {
   Drawing d;
   for (const char* name : {" CUT", "CUT ", " "})
     EXPECT_THROW_MSG(d.add_layer(name, 1), std::invalid_argument, "DXF writer: bad layer name");
   for (const char* name : {" PART001", "PART001 "})
     EXPECT_THROW_MSG(d.new_block(name), std::invalid_argument, "DXF writer: bad block name");
   d.add_layer("IN SIDE", 1);  // blanks inside a name are fine
-  Layout& a = d.new_block("Part A");
+  d.add_layer("Cut", 1);
+  EXPECT_THROW_MSG(d.add_layer("CUT", 2), std::invalid_argument,
+                   "DXF writer: layer CUT differs from layer Cut only in letter case");
+  EXPECT_THROW_MSG(d.add_layer("cut", 2), std::invalid_argument,
+                   "DXF writer: layer cut differs from layer Cut only in letter case");
+  d.new_block("Part A").add_circle(0, 0, 1, "0");
   EXPECT_THROW_MSG(d.new_block("PART a"), std::invalid_argument,
                    "DXF writer: block PART a differs from block Part A only in letter case");
+  // References find their layer and block as a reader would.
+  d.modelspace().add_circle(0, 0, 1, "CUT");
+  d.modelspace().add_insert("PART A", 0, 0, "cut");
+  Document doc = read_text(d.text());
+  EXPECT_EQ(doc.modelspace().at(1).expand().at(0).type(), "CIRCLE");
+}
 
-  EXPECT_THROW_MSG(a.add_insert("part a", 0, 0, "0"), std::invalid_argument,
+// Readers cannot expand a block that inserts itself, directly or through other blocks: a drawing
+// holding such a loop is refused when it is written, naming the reference that closes it.
+TEST(DxfWriter, RefusesABlockThatInsertsItself) {
+  Drawing direct;
+  direct.new_block("Part A").add_insert("part a", 0, 0, "0");
+  EXPECT_THROW_MSG(direct.text(), std::invalid_argument,
                    "DXF writer: block Part A would insert itself through part a");
-  Layout& b = d.new_block("B");
-  Layout& c = d.new_block("C");
-  b.add_insert("C", 0, 0, "0");
-  c.add_insert("Part A", 10, 0, "0");
-  EXPECT_THROW_MSG(a.add_insert("B", 0, 0, "0"), std::invalid_argument,
-                   "DXF writer: block Part A would insert itself through B");
-  // A reference to a block defined later still counts once that block exists.
-  a.add_insert("LATER", 0, 0, "0");
-  Layout& later = d.new_block("Later");
-  EXPECT_THROW(later.add_insert("c", 0, 0, "0"), std::invalid_argument);
-  // Model space is no block: it may insert anything.
-  d.modelspace().add_insert("B", 0, 0, "0");
-  EXPECT_NO_THROW(d.text());
 
-  // A layout handed out before its drawing moved checks against the drawing it is in now.
-  Drawing first;
-  Layout& x = first.new_block("X");
-  first.new_block("Y").add_insert("X", 0, 0, "0");
-  Drawing moved(std::move(first));
-  EXPECT_THROW(x.add_insert("Y", 0, 0, "0"), std::invalid_argument);
+  Drawing through;
+  Layout& a = through.new_block("Part A");
+  a.add_insert("B", 0, 0, "0");
+  through.new_block("B").add_insert("C", 0, 0, "0");
+  Layout& c = through.new_block("C");
+  through.modelspace().add_insert("B", 0, 0, "0");  // model space is no block
+  EXPECT_NO_THROW(through.text());
+  c.add_insert("Part A", 10, 0, "0");
+  EXPECT_THROW_MSG(through.text(), std::invalid_argument,
+                   "DXF writer: block C would insert itself through Part A");
+
+  // Blocks met again without a loop (a diamond, a block inserted twice) are no loop.
+  Drawing diamond;
+  diamond.new_block("TOP").add_insert("LEFT", 0, 0, "0");
+  diamond.new_block("LEFT").add_insert("FOOT", 0, 0, "0");
+  diamond.new_block("RIGHT").add_insert("FOOT", 0, 0, "0");
+  diamond.new_block("FOOT").add_circle(0, 0, 1, "0");
+  for (Layout* l : {&diamond.modelspace(), &diamond.modelspace()})
+    l->add_insert("RIGHT", 0, 0, "0");
+  EXPECT_NO_THROW(diamond.text());
+  // A copy is checked on its own.
+  Drawing copy = diamond;
+  copy.new_block("LOOP").add_insert("LOOP", 0, 0, "0");
+  EXPECT_THROW(copy.text(), std::invalid_argument);
+  EXPECT_NO_THROW(diamond.text());
 }
 
 // Extents and the opening view are sums and differences of coordinates: near the end of the
