@@ -319,16 +319,4 @@ Geometry from_wkt(std::string_view wkt) {
   return take(g, "from_wkt");
 }
 
-std::string to_wkt(const Geometry& g, int decimals) {
-  const GEOSGeometry* raw = get(g);
-  GEOSWKTWriter* writer = GEOSWKTWriter_create_r(ctx());
-  if (writer == nullptr) detail::fail("WKT writer");
-  GEOSWKTWriter_setTrim_r(ctx(), writer, 1);
-  GEOSWKTWriter_setOutputDimension_r(ctx(), writer, 2);
-  if (decimals >= 0) GEOSWKTWriter_setRoundingPrecision_r(ctx(), writer, decimals);
-  char* text = GEOSWKTWriter_write_r(ctx(), writer, raw);
-  GEOSWKTWriter_destroy_r(ctx(), writer);
-  return detail::take_text(text, "to_wkt");
-}
-
 }  // namespace geo

@@ -145,8 +145,10 @@ Geometry empty(Kind kind);
 
 // Reads WKT; a syntax error throws GeosError with GEOS's ParseException text.
 Geometry from_wkt(std::string_view wkt);
-// Writes WKT without trailing zeros ("POLYGON ((0 0, 1 0, 1 1, 0 0))"); decimals < 0 keeps full
-// precision.
+// Writes WKT in two dimensions without trailing zeros ("POLYGON ((0 0, 1 0, 1 1, 0 0))"), the
+// text GEOS writes. Numbers are plain decimals, never with an exponent: the shortest digits that
+// read back as the coordinate, rounded half to even to `decimals` places (16 when negative).
+// Coordinates of any size are written, up to the largest double.
 std::string to_wkt(const Geometry& g, int decimals = -1);
 
 // ---- Buffer and offset --------------------------------------------------------------------
