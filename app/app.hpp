@@ -189,7 +189,8 @@ class App {
   void book();
   void stock_dialog();
   // What the stock has to say about its file (entries it could not read, a file it cannot
-  // read), once: at the end of the notes box and in the log.
+  // read), once: at the end of the notes box and in the log. The stock editor and booking are
+  // offered only while the file can be changed.
   void _stock_note();
   void quote_dialog();
   std::string _base() const;

@@ -6,7 +6,7 @@
 namespace twk_app {
 
 void App::book() {
-  if (busy || !result || !result_sid || booked) return;
+  if (busy || !result || !result_sid || booked || !stock.usable()) return;
   // The layout asked about, kept whatever happens to the shown one while the question is open.
   const std::shared_ptr<twk_core::Result> layout = result;
   const long long sid = *result_sid;
@@ -27,13 +27,20 @@ void App::book() {
   // The stock entry may have changed meanwhile too; the booking looks it up again.
   if (!_still_shown(layout, "nothing was booked")) return;
 
+  // The booking is judged on the stock file as it is now, which another window may have changed.
   std::string message;
   try {
     message = stock.book(sid, *layout);
   } catch (const twk_stock::BookingRefused& e) {
     dialogs.error(APP, e.what());
+    _stock_note();
+    return;
+  } catch (const twk_stock::StockUnavailable& e) {
+    dialogs.error(APP, e.what());
+    _stock_note();
     return;
   }
+  _stock_note();
   // Any other failure (the stock file could not be written) leaves the stock as it was and goes
   // to the window's error handler: the button stays, and pressing it again books once.
 

@@ -103,6 +103,65 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
   EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
+// Another window shares the stock file: its booking counts, and this window's booking is judged
+// on the file, not on what this window read earlier.
+TEST_F(BookTest, ASheetBookedInAnotherWindowIsNotBookedAgain) {
+  open_with_entry(5, plain_layout(3, 2175));
+  twk_stock::Stock other(app->stock.path);
+  other.book(sid, plain_layout(4, 2175));
+  driver.click(app->b_book);
+  EXPECT_EQ(dialogs.messages().back(), "Only 1 sheet(s) in stock, the layout needs 3");
+  EXPECT_EQ(qty_on_disk(), 1);
+  EXPECT_FALSE(app->booked);
+  // The window now shows the stock as the file holds it.
+  EXPECT_EQ(app->stock.sheet(sid)->qty, 1);
+  root.call({app->cb_preset.cget("-postcommand")});
+  EXPECT_THAT(preset_list(), ElementsAre("Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (1 pcs)",
+                                         "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
+}
+
+// A stock file that cannot be read is never written: booking and the stock editor are not offered
+// until the file can be read again, which the window tries each time it gets the focus.
+TEST_F(BookTest, AStockFileThatCannotBeReadOffersNeitherBookingNorTheEditor) {
+  open_with_entry(5, plain_layout(3, 2175));
+  const tk::Widget stock_button = widget(".bar.stock");
+  const fs::path path = app->stock.path;
+  const std::string text = slurp(path);
+  fs::remove(path);
+  fs::create_directories(path / "inside");  // another program put a folder in its place
+  driver.click(app->b_book);
+  const std::string refusal = "The stock file " + path.string() +
+                              " cannot be read (not a regular file), so it is not changed.";
+  EXPECT_EQ(dialogs.messages().back(), refusal);
+  EXPECT_FALSE(app->booked);
+  EXPECT_THAT(driver.text_content(app->notes),
+              HasSubstr("nest_stock.json: cannot be read (not a regular file); the stock cannot "
+                        "be changed until it can"));
+  EXPECT_FALSE(driver.enabled(app->b_book));
+  EXPECT_FALSE(driver.enabled(stock_button));
+  EXPECT_TRUE(fs::is_directory(path / "inside"));
+
+  // Started with the folder in place of its stock file, the window says so at once.
+  const fs::path own = twk_stock::PATH();
+  fs::create_directories(own / "inside");
+  reopen();
+  EXPECT_FALSE(driver.enabled(widget(".bar.stock")));
+  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("nest_stock.json: cannot be read"));
+  show(plain_layout(3, 2175), sid);
+  EXPECT_FALSE(driver.enabled(app->b_book));
+
+  // Put right, the file is read again when the window gets the focus.
+  fs::remove_all(own);
+  std::ofstream(own) << text;
+  root.call({"event", "generate", ".", "<FocusIn>"});
+  driver.pump();
+  EXPECT_TRUE(driver.enabled(widget(".bar.stock")));
+  EXPECT_TRUE(driver.enabled(app->b_book));
+  driver.click(app->b_book);
+  EXPECT_EQ(qty_on_disk(), 2);
+  fs::remove(own);
+}
+
 TEST_F(BookTest, ARunEndingUnderTheQuestionBooksNothing) {
   open_with_entry(50, plain_layout(3, 2175));
   // The new layout is on a roll, bound to no stock sheet and with no offcut.

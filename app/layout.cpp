@@ -66,6 +66,13 @@ void App::_ui() {
   _left_pane(left);
   _mid_pane(mid);
   _right_pane(right);
+  // A stock file that could not be read is tried again whenever the window gets the focus, so
+  // that the stock editor and booking come back once the file is put right.
+  ui.bind(tk::Word("."), "<FocusIn>", [this](const tk::Event&) {
+    if (stock.usable()) return;
+    stock.load();
+    _stock_note();
+  });
 }
 
 void App::_toolbar() {
@@ -263,7 +270,12 @@ void App::_right_pane(const tk::Widget& right) {
   sheet.pack({"-fill", "x"});
   cb_preset = tk::make(root, "ttk::combobox", sheet.child("preset"),
                        {"-textvariable", v_preset, "-state", "readonly", "-width", 36,
-                        "-postcommand", ui.command([this] { _preset_values(); })});
+                        "-postcommand", ui.command([this] {
+                          // Other windows may have changed the stock file since.
+                          stock.load();
+                          _stock_note();
+                          _preset_values();
+                        })});
   cb_preset.pack({"-fill", "x", "-pady", pad(0, 4)});
   ui.bind(cb_preset, "<<ComboboxSelected>>", [this](const tk::Event&) { _preset(); });
   _preset_values();
@@ -277,6 +289,8 @@ void App::_right_pane(const tk::Widget& right) {
   cb_mat = tk::make(root, "ttk::combobox", mat.child("box"),
                     {"-textvariable", v_mat, "-state", "readonly", "-width", 14});
   cb_mat.configure({"-postcommand", ui.command([this] {
+                      stock.load();
+                      _stock_note();
                       cb_mat.configure({"-values", stock.material_names()});
                     })});
   cb_mat.pack({"-side", "left"});

@@ -383,6 +383,7 @@ TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
 
 TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
   long long sid = app->stock.add_sheet("Steel", 2, 1250.5, 1500, 3);
+  app->stock.save();
   root.call({app->cb_preset.cget("-postcommand")});
   app->cb_preset.call({"current", 10});
   root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
@@ -408,6 +409,7 @@ TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
 
 TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
   app->stock.add_sheet("Steel", 2, 3000, 1500, 3);
+  app->stock.save();
   root.call({app->cb_preset.cget("-postcommand")});
   app->cb_preset.call({"current", 10});
   root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});

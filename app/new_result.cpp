@@ -41,7 +41,8 @@ void App::_output_buttons() {
   bool ok = !busy && result && !result->sheets.empty();
   for (const tk::Widget& b : {b_dxf, b_pdf})
     b.configure({"-state", ok ? "normal" : "disabled"});
-  b_book.configure({"-state", ok && result_sid && !booked ? "normal" : "disabled"});
+  b_book.configure(
+      {"-state", ok && result_sid && !booked && stock.usable() ? "normal" : "disabled"});
 }
 
 }  // namespace twk_app

@@ -3,6 +3,7 @@
 // window has no Save button, closing it loses nothing, and edits made meanwhile in other windows
 // stay; the tables then show the file's stock.
 #include <charconv>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -61,6 +62,9 @@ class StockEditor : public DialogWindow {
   void set_qty();
   void del_s();
   std::vector<long long> selected_ids() const;
+  // Makes one change of the stock; a stock file that cannot be read refuses it, and the error
+  // box says why. Returns whether the change was made.
+  bool change(const std::function<void()>& edit);
   void close();
 
   twk_stock::Stock& stock;
@@ -188,18 +192,14 @@ void StockEditor::save_m() {
   }
   std::string name(common::strip_unicode(m_name.get()));
   if (name.empty()) return;
-  stock.put_material({name, *density, *price});
-  app._stock_note();
-  fill_m();
+  if (change([&] { stock.put_material({name, *density, *price}); })) fill_m();
 }
 
 void StockEditor::del_m() {
   std::vector<twk_stock::Material> doomed;
   for (const std::string& row : selection(tm))
     if (std::optional<std::size_t> i = material_at(row)) doomed.push_back(stock.materials[*i]);
-  stock.remove_materials(doomed);
-  app._stock_note();
-  fill_m();
+  if (change([&] { stock.remove_materials(doomed); })) fill_m();
 }
 
 void StockEditor::fill_s() {
@@ -243,9 +243,7 @@ void StockEditor::add_s() {
     error("Pick a material.");
     return;
   }
-  stock.add_entry(material, *thickness, *length, *width, *qty);
-  app._stock_note();
-  fill_s();
+  if (change([&] { stock.add_entry(material, *thickness, *length, *width, *qty); })) fill_s();
 }
 
 // The ids of the selected rows of the sheets table.
@@ -261,15 +259,23 @@ void StockEditor::set_qty() {
   std::optional<double> count = common::try_parse_float(s_qty.get());
   std::optional<long long> qty = count ? whole_number(*count) : std::nullopt;
   if (!qty) return;
-  stock.set_qty(selected_ids(), *qty);
-  app._stock_note();
-  fill_s();
+  if (change([&] { stock.set_qty(selected_ids(), *qty); })) fill_s();
 }
 
 void StockEditor::del_s() {
-  stock.remove_entries(selected_ids());
+  if (change([&] { stock.remove_entries(selected_ids()); })) fill_s();
+}
+
+bool StockEditor::change(const std::function<void()>& edit) {
+  try {
+    edit();
+  } catch (const twk_stock::StockUnavailable& e) {
+    app._stock_note();
+    error(e.what());
+    return false;
+  }
   app._stock_note();
-  fill_s();
+  return true;
 }
 
 void StockEditor::close() {
@@ -280,17 +286,21 @@ void StockEditor::close() {
 }  // namespace
 
 void App::_stock_note() {
-  std::optional<std::string> note = stock.take_note();
-  if (!note) return;
-  twk_service::LOG.warning("stock: %s", note->c_str());
-  notes.configure({"-state", "normal"});
-  if (!std::string(notes.call({"get", "1.0", "end-1c"})).empty())
-    notes.call({"insert", "end", "\n"});
-  notes.call({"insert", "end", *note});
-  notes.configure({"-state", "disabled"});
+  if (std::optional<std::string> note = stock.take_note()) {
+    twk_service::LOG.warning("stock: %s", note->c_str());
+    notes.configure({"-state", "normal"});
+    if (!std::string(notes.call({"get", "1.0", "end-1c"})).empty())
+      notes.call({"insert", "end", "\n"});
+    notes.call({"insert", "end", *note});
+    notes.configure({"-state", "disabled"});
+  }
+  // A stock file that cannot be changed offers neither its editor nor booking.
+  tk::Widget(root, ".bar.stock").configure({"-state", stock.usable() ? "normal" : "disabled"});
+  _output_buttons();
 }
 
 void App::stock_dialog() {
+  if (!stock.usable()) return;
   auto editor = std::make_shared<StockEditor>(*this);
   _keep_dialog(editor->top, editor);
   editor->build();

@@ -283,6 +283,39 @@ TEST_F(StockEditorTest, AStaleSheetRowIsIgnored) {
   EXPECT_THAT(on_disk().sheets, IsEmpty());
 }
 
+// Two editors, as of two windows, each see the other's edits when they next change the stock:
+// every edit is made on the file as it is.
+TEST_F(StockEditorTest, EditsOfAnotherWindowStay) {
+  open_job();
+  std::string e = open_editor();
+  twk_stock::Stock other(app->stock.path);  // the stock of another window
+  const long long theirs = other.add_entry("Acrylic", 5, 2000, 1000, 2);
+  add_sheet(e, "Steel", "2", "2500", "1250", "3");
+  EXPECT_EQ(on_disk().sheets.size(), 2u);
+  EXPECT_EQ(driver.tree_ids(at(e, "s.tree")),
+            (std::vector<std::string>{std::to_string(theirs), std::to_string(theirs + 1)}));
+  other.put_material({"Brass", 8.5, 6.0});
+  save_material(e, "Steel", "7.9", "1.3");
+  EXPECT_EQ(on_disk().material("Brass")->price_kg, 6.0);
+  EXPECT_EQ(on_disk().material("Steel")->density, 7.9);
+}
+
+// The stock file became unreadable while an editor was open: its edit is refused with the
+// reason, and the window no longer offers the editor.
+TEST_F(StockEditorTest, AStockFileThatCannotBeReadRefusesTheEdit) {
+  open_job();
+  std::string e = open_editor();
+  fs::remove(app->stock.path);
+  fs::create_directories(app->stock.path / "inside");
+  add_sheet(e, "Steel", "2", "2500", "1250", "3");
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("The stock file " + app->stock.path.string() +
+                          " cannot be read (not a regular file), so it is not changed."));
+  EXPECT_FALSE(driver.enabled(widget(".bar.stock")));
+  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("nest_stock.json: cannot be read"));
+  EXPECT_TRUE(fs::is_directory(app->stock.path / "inside"));
+}
+
 TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) {
   open_job();
   std::string e = open_editor();

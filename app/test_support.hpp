@@ -39,8 +39,9 @@ inline std::filesystem::path examples() {
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
-    // A settings file left by an earlier test would change the window's start.
+    // A settings or stock file left by an earlier test would change the window's start.
     std::filesystem::remove(CFG());
+    std::filesystem::remove_all(twk_stock::PATH());
     root.load_tk("app_test");
   }
 
