@@ -1,5 +1,6 @@
 #include "toolbox/decoration/circle_fill.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -63,6 +64,21 @@ TEST(FillCircles, CirclesKeepTheGapFromEachOtherAndTheOutline) {
     }
     EXPECT_EQ(small_before_large, shuffled);
   }
+}
+
+TEST(FillCircles, CirclesExactlyAGapApartBothStay) {
+  // At 2^52 the draws fall on whole millimetres, so 1 mm circles with a 1 mm gap can stand
+  // exactly 2 mm apart.
+  const double o = 4503599627370496.0;
+  const std::vector<Disc> c =
+      fill_circles({box(o, o, o + 20, o + 20)},
+                   {.min_size = 1, .max_size = 1, .gap = 1, .ignore_edges = true, .centers = true})
+          .centers;
+  double closest = INFINITY;
+  for (std::size_t i = 0; i < c.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      closest = std::min(closest, std::hypot(c[i].x - c[j].x, c[i].y - c[j].y));
+  EXPECT_EQ(closest, 2.0);
 }
 
 TEST(FillCircles, IgnoringEdgesLetsCirclesCrossTheOutline) {

@@ -56,6 +56,25 @@ TEST(DenseStones, StonesStayInsideKeepTheEdgeAndDoNotOverlap) {
   }
 }
 
+TEST(DenseStones, TheFullestLatticeThenTheTightestSpots) {
+  // 2.8 mm stones at a pitch of 3.3: the lattice region is 9.57 wide and 1.5 high, room for one
+  // row a third of a row step up. A row starting on the region's left edge holds two stones, one
+  // starting a quarter, a half or three quarters of a pitch in holds three: of those the first,
+  // a quarter in.
+  const std::vector<Disc> row = _dense_stones(box(0, 0, 12.37, 4.3), {2.8});
+  ASSERT_EQ(row.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(row[k].x, 1.4 + (0.25 + k) * 3.3, 1e-5) << k;
+    EXPECT_NEAR(row[k].y, 1.4 + 3.3 * std::sqrt(3.0) / 6.0, 1e-5) << k;
+  }
+  // No lattice fits 10.3 x 3.3, so the greedy fill places the first stone where it has the
+  // least room to spare: 0.025 mm below the top edge, not at the first candidate, (1.5, 1.5).
+  const std::vector<Disc> greedy = _dense_stones(box(0, 0, 10.3, 3.3), {2.8, 1.0});
+  ASSERT_FALSE(greedy.empty());
+  EXPECT_NEAR(greedy[0].x, 1.4375, 1e-5);
+  EXPECT_NEAR(greedy[0].y, 1.875, 1e-5);
+}
+
 TEST(DenseStones, FillGapNeverExceedsTheGapNorFallsBelowZero) {
   Geometry poly = geo::polygon({{0, 0}, {25, 0}, {25, 9}, {0, 17}});
   EXPECT_EQ(_dense_stones(poly, {2.8, 2.0}, 0.5, 0.0, 200000, 2.0),

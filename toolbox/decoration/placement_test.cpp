@@ -1,5 +1,6 @@
 #include "toolbox/decoration/placement.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -248,6 +249,34 @@ TEST(RandomScatter, NoOverlapKeepsCopiesClearOfEachOtherAndTheDesign) {
   Scatter none = random_scatter(square, {.width = 0, .height = 0, .no_overlap = true});
   EXPECT_TRUE(none.mats.empty());
   EXPECT_TRUE(none.copies.empty());
+}
+
+TEST(RandomScatter, NoOverlapTriesTwoHundredTimesOrSixtyPerCopy) {
+  // Copies centred within 8.5 mm of the middle of a 10 mm square seldom clear it. The seeds put
+  // the deciding clear try just inside or just outside the limit; where a try stands is read
+  // from the same seed without the overlap test, which makes the same tries.
+  const GeometryList square{box(0, 0, 10, 10)};
+  auto scatter = [&](long long count, long long seed, bool no_overlap = true) {
+    return random_scatter(
+        square, {.count = count, .width = 17, .height = 17, .no_overlap = no_overlap, .seed = seed});
+  };
+  auto try_of = [&](const AffineMatrix& m, long long seed) {
+    const std::vector<AffineMatrix> tries = scatter(300, seed, false).mats;
+    return std::find(tries.begin(), tries.end(), m) - tries.begin();
+  };
+  // One copy: 200 tries. Seed 891 clears the square first at the 200th, seed 63 at the 201st.
+  const Scatter one = scatter(1, 891);
+  ASSERT_EQ(one.mats.size(), 1u);
+  EXPECT_EQ(try_of(one.mats[0], 891), 199);
+  EXPECT_TRUE(scatter(1, 63).mats.empty());
+  EXPECT_EQ(try_of(scatter(4, 63).mats.at(0), 63), 200);
+  // Four copies: 240 tries. The fourth copy is the 240th try for seed 231, the 241st for seed
+  // 367, which five copies (300 tries) reach.
+  const Scatter four = scatter(4, 231);
+  ASSERT_EQ(four.mats.size(), 4u);
+  EXPECT_EQ(try_of(four.mats[3], 231), 239);
+  EXPECT_EQ(scatter(4, 367).mats.size(), 3u);
+  EXPECT_EQ(try_of(scatter(5, 367).mats.at(3), 367), 240);
 }
 
 TEST(RandomScatter, AnEmptyDesignGivesNothing) {

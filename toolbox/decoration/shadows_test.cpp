@@ -15,11 +15,14 @@ TEST(CastShadow, WallShadowExtrudesTheLettersClearOfThem) {
   ASSERT_EQ(s.shadow.size(), 1u);
   EXPECT_TRUE(s.outline.empty());
   // The extrusion of a 20 x 30 box by (10, 10), less the box grown by 1 mm: 28 copies 10/28
-  // apart, whose union leaves small steps along the two slanted sides of the sweep.
+  // apart, whose union leaves a notch of step² / 2 between neighbours along each of the two
+  // slanted sides of the sweep. Of each side's 28 notches the first two lie within the 1 mm
+  // relief and the third reaches out of it by 3·step - 1.
   const Geometry swept = geo::convex_hull(geo::union_(letter, geo::translate(letter, 10, 10)));
   const Geometry expected = geo::difference(swept, geo::buffer(letter, 1.0));
   const double step = 10.0 / 28;
-  EXPECT_NEAR(geo::difference(expected, s.shadow[0]).area(), 2 * 28 * step * step / 2, 0.5);
+  EXPECT_NEAR(geo::difference(expected, s.shadow[0]).area(),
+              2 * (25 * step * step / 2 + (3 * step - 1) * (3 * step - 1) / 2), 0.01);
   EXPECT_NEAR(geo::difference(s.shadow[0], expected).area(), 0.0, 0.1);
   EXPECT_NEAR(geo::distance(s.shadow[0], letter), 1.0, 2e-3);  // less the round corners' facets
 

@@ -4,7 +4,9 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
+#include "common/random.hpp"
 #include "common/test_support.hpp"
 #include "toolbox/core/test_paths.hpp"
 
@@ -99,6 +101,32 @@ TEST(TessCells, VoronoiCellsAreRepeatableAndRelaxed) {
   EXPECT_TRUE(_tess_cells(geo::empty(geo::Kind::polygon), "square", 10, 1).empty());
 }
 
+TEST(TessCells, VoronoiSeedsAreRelaxedTwice) {
+  // The seeds drawn as the tool draws them (x then y, kept inside the region), then moved twice
+  // to the centroids of their cells' shares of the region.
+  const Geometry region = geo::polygon({{0, 0}, {120, 0}, {120, 40}, {40, 40}, {40, 90}, {0, 90}});
+  const double cell = 20;
+  common::Random rnd(3);
+  std::vector<Coord> pts;
+  for (int tries = 0; pts.size() < 17 && tries < 17 * 50; ++tries) {
+    const double x = rnd.uniform(0, 120);
+    const double y = rnd.uniform(0, 90);
+    if (geo::contains(region, geo::point(x, y))) pts.push_back({x, y});
+  }
+  const Geometry env = box(-cell, -cell, 120 + cell, 90 + cell);
+  auto cells_of = [&] { return geo::voronoi_diagram(geo::multi_point(pts), env).members(); };
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<Coord> moved;
+    for (const Geometry& c : cells_of()) {
+      const Geometry piece = geo::intersection(c, region);
+      if (!piece.is_empty()) moved.push_back(geo::centroid(piece).xy());
+    }
+    ASSERT_GE(moved.size(), 4u);
+    pts = moved;
+  }
+  EXPECT_TRUE(same_cells(_tess_cells(region, "voronoi", cell, 3), cells_of()));
+}
+
 TEST(TessCells, CellsThatCannotTileAreRefused) {
   const Geometry region = box(0, 0, 60, 30);
   for (double cell : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
@@ -150,6 +178,26 @@ TEST(Tessellate, WebBorderRadiusAndLimitsShapeTheOpenings) {
   // A part smaller than the least share of a cell gives nothing; lines give nothing.
   EXPECT_TRUE(tessellate({box(0, 0, 25, 25)}).empty());
   EXPECT_TRUE(tessellate({geo::line_string({{0, 0}, {300, 300}})}, {.border = 0}).empty());
+}
+
+TEST(Tessellate, VoronoiOpeningsAreMeasuredAgainstTheirOwnCell) {
+  // The outer Voronoi cells reach far past the part, so their openings are small shares of
+  // them: an opening stays when it is min_frac of the cell it was made from.
+  const Geometry part = box(0, 0, 200, 100);
+  const GeometryList cells = _tess_cells(geo::buffer(part, -10.0), "voronoi", 30, 1);
+  auto own_cell_area = [&](const Geometry& opening) {
+    for (const Geometry& c : cells)
+      if (geo::covers(c, opening)) return c.area();
+    ADD_FAILURE() << "no cell holds " << geo::to_wkt(opening, 3);
+    return 0.0;
+  };
+  const GeometryList all = tessellate({part}, {.pattern = "voronoi", .min_frac = 0.0});
+  std::size_t large = 0;
+  for (const Geometry& opening : all)
+    large += opening.area() >= 0.2 * own_cell_area(opening);
+  EXPECT_GT(large, 0u);
+  EXPECT_LT(large, all.size());
+  EXPECT_EQ(tessellate({part}, {.pattern = "voronoi"}).size(), large);
 }
 
 TEST(Tessellate, EachPartGetsItsOwnLattice) {

@@ -208,6 +208,23 @@ TEST(Place, DrawsDropoutThenNoiseThenTurnOnlyWhenAsked) {
     want.push_back({x, 0, w, draws.uniform(0.0, 360.0)});
   }
   EXPECT_EQ(place_at(ctx, pts, 5).spots, want);
+  // Half-way out of a linear control's range t is 0.5, so a centre drops when its draw is below
+  // dropout · (1 - 0.5 · 0.5) = 0.75: replayed over the twelve whole-numbered points 5 mm from
+  // the anchor.
+  PlaceContext fade = squares();
+  fade.web = 0.0;
+  fade.dropout = 1.0;
+  fade.ctrls = {vent_ctrl(geo::point(0, 0), {.size = 0.9, .rng = 10, .curve = "linear"})};
+  std::vector<VentCenter> rim;
+  for (auto [x, y] : {std::pair{5, 0}, {4, 3}, {3, 4}, {0, 5}, {-3, 4}, {-4, 3}, {-5, 0}, {-4, -3},
+                      {-3, -4}, {0, -5}, {3, -4}, {4, -3}})
+    rim.push_back({static_cast<double>(x), static_cast<double>(y), 0});
+  common::Random u(5);
+  std::vector<double> kept;
+  for (const VentCenter& c : rim)
+    if (!(u.random() < 0.75)) kept.push_back(c.x);
+  EXPECT_EQ(xs(place_at(fade, rim, 5)), kept);
+
   // The spacing fade stands in where no size control acts.
   ctx.ctrls = {vent_ctrl(geo::point(0, 0), {.spacing = 0.999, .rng = 5, .hard = true})};
   ctx.dropout = 1.0;

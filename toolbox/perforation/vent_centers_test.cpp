@@ -134,12 +134,19 @@ TEST(VentCenters, RandomDrawsXYThenTheTurnOfEachKeptCentre) {
   EXPECT_EQ(a, _vent_centers(region, "random", 4, 99, 7, NO_RAIL));  // angle plays no part
   EXPECT_NE(a, _vent_centers(region, "random", 4, 0, 8, NO_RAIL));
 
-  // The first try is always kept: x, y and its turn are the first three draws, over the bounds
-  // (not only the region).
+  // Replayed: each try draws x and y over the bounds (not only the region), and a turn only when
+  // no kept centre lies closer than the pitch.
   common::Random rnd(7);
-  const double x = 50 * rnd.random();
-  const double y = 30 * rnd.random();
-  EXPECT_EQ(a[0], (VentCenter{x, y, 360 * rnd.random()}));
+  std::vector<VentCenter> replay;
+  while (replay.size() < 8) {
+    const double x = 50 * rnd.random();
+    const double y = 30 * rnd.random();
+    if (std::all_of(replay.begin(), replay.end(),
+                    [&](const VentCenter& v) { return std::hypot(v.x - x, v.y - y) >= 4; }))
+      replay.push_back({x, y, 360 * rnd.random()});
+  }
+  ASSERT_GE(a.size(), replay.size());
+  EXPECT_EQ(std::vector<VentCenter>(a.begin(), a.begin() + 8), replay);
 
   for (std::size_t i = 0; i < a.size(); ++i)
     for (std::size_t j = i + 1; j < a.size(); ++j)

@@ -130,6 +130,12 @@ TEST(VentCtrl, WarpMovesPointsAlongTheLineToTheirAnchor) {
   EXPECT_LT(soft.lm, 1.5);
   EXPECT_LE(soft.lm, 0.75);
 
+  // A pushing control spreads the lattice at its anchor but crowds it towards the rim: half-way
+  // out, the moved distance d·m grows by only 1.5 - 5 · 1.875 / 10 = 0.5625 per mm.
+  const CtrlWarp push = _ctrl_warp({vent_ctrl(ORIGIN, {.spacing = 2.0, .rng = 10})}, 3, 4);
+  EXPECT_DOUBLE_EQ(push.x, 3 * 1.5);
+  EXPECT_NEAR(push.lm, 0.5625, 0.005);
+
   // In a filled zone a point stays but lowers lm; a second control moves the point the first one
   // left.
   const VentControl zone = vent_ctrl(geo::box(0, 0, 10, 10), {.spacing = 0.6});

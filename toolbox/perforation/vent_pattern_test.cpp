@@ -200,8 +200,14 @@ TEST(VentPattern, SizeFieldsMultiplyAndEqualCallsRepeat) {
   EXPECT_EQ(size_mult({}, half, 0, 0), 0.5);
   const VentHoles h =
       vent_pattern({PANEL}, {.layout = "grid", .size = 4, .ctrls = shrink, .image = half});
-  for (const VentSpot& s : h.spots)
-    EXPECT_EQ(s.w, std::hypot(s.x - 100, s.y - 60) < 30 ? 1.0 : 2.0);
+  std::size_t near = 0;
+  for (const VentSpot& s : h.spots) {
+    const bool in_range = std::hypot(s.x - 100, s.y - 60) < 30;
+    near += in_range;
+    EXPECT_EQ(s.w, in_range ? 1.0 : 2.0);
+  }
+  EXPECT_GT(near, 0u);
+  EXPECT_GT(h.spots.size(), near);
 
   const VentPatternOptions busy{
       .shape = "Hexagon",
@@ -231,13 +237,18 @@ TEST(VentPattern, TakesAnImageField) {
   }
   const ImageField f = vent_image_field(dir / "half.pgm", {0, 0, 200, 120}, {.low = 0.5});
   const VentHoles h = vent_pattern({PANEL}, {.layout = "grid", .size = 4, .image = f});
+  std::size_t dark = 0, light = 0;
   for (const VentSpot& s : h.spots) {
     if (s.x < 40) {
+      ++dark;
       EXPECT_NEAR(s.w, 2.0, 1e-9);
     } else if (s.x > 160) {
+      ++light;
       EXPECT_NEAR(s.w, 4.0, 1e-9);
     }
   }
+  EXPECT_GT(dark, 0u);
+  EXPECT_GT(light, 0u);
 }
 
 }  // namespace
