@@ -9,13 +9,14 @@ namespace geo {
 // How many times a ring (taken as closed; repeated points ignored) crosses or touches itself:
 // the pairs of its segments that meet, segments next to each other along the ring not counted.
 // Counting stops once it passes `limit`, so the answer is at most limit + 1 and a ring that
-// crosses itself millions of times is found out early. A sweep along x: segments are only
-// compared while their x ranges overlap. Coordinates must be finite.
+// crosses itself millions of times is found out early. Time (n + limit) log n for n points,
+// whatever the ring's shape; the sides are compared exactly. Coordinates must be finite.
 std::size_t self_crossings(const Coords& ring, std::size_t limit);
 
 // Whether two segments of the ring cross each other: each passes from one side of the other to
 // its other side. A ring that only touches itself (a vertex on a side, a side doubling back
-// along another) does not cross itself. The same sweep as `self_crossings`.
+// along another) does not cross itself. Time n log n; the same sweep as `self_crossings`,
+// stopping at the first crossing.
 bool crosses_itself(const Coords& ring);
 
 }  // namespace geo
