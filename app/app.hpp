@@ -194,6 +194,11 @@ class App {
   void _stock_note();
   void quote_dialog();
   std::string _base() const;
+  // The refusal to show when one of `outputs` is one of the job's drawings, as a file, however
+  // its path is written ("./part.dxf", a link to it); nothing when none is. A save never
+  // writes over, nor removes, a drawing it was made from.
+  std::optional<std::string> _overwrites_drawing(
+      const std::vector<std::filesystem::path>& outputs) const;
   void save_dxf();
   void save_pdf();
   void report_dialog();

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/job_dialog.hpp"
+#include "common/files.hpp"
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
 #include "common/text.hpp"
@@ -111,6 +112,14 @@ std::string App::_base() const {
   return names.size() == 1 ? *names.begin() : "nest";
 }
 
+std::optional<std::string> App::_overwrites_drawing(const std::vector<fs::path>& outputs) const {
+  for (const fs::path& out : outputs)
+    for (const auto& [drawing, record] : files)
+      if (common::same_file(out, drawing))
+        return shown_name(out) + ": the output would overwrite the drawing it reads";
+  return std::nullopt;
+}
+
 void App::save_dxf() {
   if (busy || !result || result->sheets.empty()) return;
   // The layout asked about, kept whatever happens to the shown one while a question is open.
@@ -161,6 +170,14 @@ void App::save_dxf() {
   // One file per sheet replaces the files of an earlier save of that name, and an earlier,
   // longer job would leave sheets of its own among the new ones.
   SheetFiles earlier = n == 1 ? SheetFiles{} : sheet_files_in(folder, base, n);
+  std::vector<fs::path> touched;
+  for (std::size_t k = 1; k <= n; ++k)
+    touched.push_back(folder / (n == 1 ? base + ".dxf" : sheet_file(base, k)));
+  touched.insert(touched.end(), earlier.leftover.begin(), earlier.leftover.end());
+  if (std::optional<std::string> refusal = _overwrites_drawing(touched)) {
+    dialogs.error(APP, *refusal);
+    return;
+  }
   if (!earlier.replaced.empty() || !earlier.leftover.empty()) {
     if (!dialogs.ask_yes_no(APP, replace_question(folder, earlier))) return;
     if (!_still_shown(layout, NOTHING_SAVED)) return;
@@ -205,6 +222,10 @@ void App::save_pdf() {
   if (path.empty()) return;
   // The parts list can only have changed together with the layout, which it drops.
   if (!_still_shown(layout, NOTHING_SAVED)) return;
+  if (std::optional<std::string> refusal = _overwrites_drawing({fs::path(path)})) {
+    dialogs.error(APP, *refusal);
+    return;
+  }
   std::string shown = tk::from_native(path);
   try {
     twk_export::write_pdf(*layout, parts, path);

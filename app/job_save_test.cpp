@@ -364,6 +364,57 @@ TEST_F(SaveTest, TheQuestionCountsWhatItDoesNotName) {
   EXPECT_EQ(left.back(), "job_sheet12.dxf");
 }
 
+// A save never writes over a drawing of the job, nor removes one, however the path was written:
+// the chosen name itself, a sheet file of that name, an earlier job's leftover sheet, a link.
+TEST_F(SaveTest, NoSaveWritesOverADrawingOfTheJob) {
+  const std::string plates = slurp(examples() / "plates.dxf");
+  const std::string brackets = slurp(examples() / "brackets.svg");
+  for (const char* name : {"plates.dxf", "job_sheet02.dxf", "old_sheet05.dxf"})
+    std::ofstream(dir / name, std::ios::binary) << plates;
+  std::ofstream(dir / "brackets.svg", std::ios::binary) << brackets;
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("../plates.dxf", dir / "sub" / "link.dxf");
+  open_job({(dir / "plates.dxf").string(), (dir / "job_sheet02.dxf").string(),
+            (dir / "old_sheet05.dxf").string(), (dir / "brackets.svg").string()});
+  struct Case {
+    int sheets;
+    fs::path chosen;
+    const char* refused;  // the drawing named
+  };
+  const Case cases[] = {
+      {1, dir / "plates.txt", "plates.dxf"},  // written as plates.dxf
+      {1, dir / "sub" / ".." / "plates.dxf", "plates.dxf"},
+      {1, dir / "sub" / "link.dxf", "link.dxf"},
+      {3, dir / "job.dxf", "job_sheet02.dxf"},
+      {3, dir / "old.dxf", "old_sheet05.dxf"},  // an earlier job's sheet, to be removed
+      {3, dir / "sub" / "job.dxf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.string());
+    show(plain_layout(c.sheets));
+    dialogs.asked.clear();
+    dialogs.choose_file(c.chosen.string());
+    driver.click(app->b_dxf);
+    if (*c.refused)
+      EXPECT_THAT(dialogs.messages(),
+                  ElementsAre(std::string(c.refused) +
+                              ": the output would overwrite the drawing it reads"));
+    else
+      EXPECT_THAT(dialogs.messages(), IsEmpty());
+  }
+  dialogs.asked.clear();
+  dialogs.choose_file((dir / "brackets.svg").string());
+  driver.click(app->b_pdf);
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("brackets.svg: the output would overwrite the drawing it reads"));
+
+  for (const char* name : {"plates.dxf", "job_sheet02.dxf", "old_sheet05.dxf"})
+    EXPECT_EQ(slurp(dir / name), plates) << name;
+  EXPECT_EQ(slurp(dir / "brackets.svg"), brackets);
+  EXPECT_THAT(names_in(dir / "sub"),
+              ElementsAre("job_sheet01.dxf", "job_sheet02.dxf", "job_sheet03.dxf", "link.dxf"));
+}
+
 TEST_F(SaveTest, TheReportIsWrittenWhereChosenOrTheFailureShown) {
   open_job();
   give_parts({part("a", 100, 50, 4)});

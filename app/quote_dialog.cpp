@@ -59,6 +59,10 @@ class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<Quo
 };
 
 void QuoteDialog::build() {
+  // The rates and materials as the stock file holds them now: another window may have stored
+  // others since, and the first calculation stores what the dialog shows.
+  app.stock.load();
+  app._stock_note();
   twk_stock::Rates& rates = app.stock.rates;
   // A material not in stock is priced as steel at 1 per kg; the stand-in is not added to it.
   twk_stock::Material material{"", 7.85, 1.0};
@@ -217,6 +221,10 @@ void QuoteDialog::pdf() {
                                             .parent = top.path()});
   if (path.empty() || !top.exists()) return;
   if (!app._still_shown(priced, "nothing was saved")) return;
+  if (std::optional<std::string> refusal = app._overwrites_drawing({std::filesystem::path(path)})) {
+    error(*refusal);
+    return;
+  }
   try {
     twk_stock::write_quote_pdf(*q, app.stock.rates, path, "Quote",
                                std::string(common::strip_unicode(customer.get())));

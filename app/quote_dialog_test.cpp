@@ -68,7 +68,9 @@ TEST_F(QuoteTest, WithoutALayoutThereIsOnlyAMessage) {
 
 TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   open_with_layout();
-  app->stock.rates.hour = 12.3456789;
+  twk_stock::Rates stored;
+  stored.hour = 12.3456789;
+  app->stock.set_rates(stored);
   app->v_thk.set("2,5");
   std::string q = open_quote();
   EXPECT_EQ(root.call({"wm", "title", q}), "Quote");
@@ -280,6 +282,21 @@ TEST_F(QuoteTest, ANegativeRateInTheStockFileIsLeftOutWithALogLine) {
     if (e.path().filename().string().starts_with("nest_stock.json")) fs::remove(e.path());
 }
 
+// The rates another window stored are the ones a new quote shows, and so the ones its first
+// calculation stores again.
+TEST_F(QuoteTest, OpensWithTheRatesAnotherWindowStored) {
+  open_with_layout();
+  twk_stock::Stock other(app->stock.path);
+  twk_stock::Rates theirs;
+  theirs.hour = 75.0;
+  theirs.currency = "CHF";
+  other.set_rates(theirs);
+  std::string q = open_quote();
+  EXPECT_EQ(field(q, 5).call({"get"}), "75");
+  EXPECT_EQ(field(q, 9).call({"get"}), "CHF");
+  EXPECT_EQ(rates_on_disk(), theirs);
+}
+
 TEST_F(QuoteTest, TwoDialogsShareTheRatesAndTheLastCalculationWins) {
   open_with_layout();
   std::string first = open_quote();
@@ -290,6 +307,21 @@ TEST_F(QuoteTest, TwoDialogsShareTheRatesAndTheLastCalculationWins) {
   calculate(second);
   EXPECT_EQ(app->stock.rates.hour, 80);
   EXPECT_EQ(rates_on_disk().hour, 80);
+}
+
+TEST_F(QuoteTest, TheQuotePdfNeverWritesOverADrawingOfTheJob) {
+  const std::string drawing = slurp(examples() / "brackets.svg");
+  std::ofstream(dir / "sign.svg", std::ios::binary) << drawing;
+  open_job({(dir / "sign.svg").string()});
+  show(plain_layout(1));
+  std::string q = open_quote();
+  dialogs.choose_file((dir / "." / "sign.svg").string());
+  driver.click(widget(q + ".buttons.pdf"));
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("sign.svg: the output would overwrite the drawing it reads"));
+  EXPECT_EQ(dialogs.asked.back().box.parent, q);
+  EXPECT_EQ(slurp(dir / "sign.svg"), drawing);
+  EXPECT_THAT(result_text(q), ::testing::Not(HasSubstr("Saved:")));
 }
 
 TEST_F(QuoteTest, TheQuoteIsSavedAsPdfOrTheFailureShown) {
