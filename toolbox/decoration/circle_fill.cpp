@@ -40,6 +40,9 @@ class CircleFill {
     const Bounds b = region.bounds();
     const double wanted = std::min(80000.0, (30.0 * region.area()) / std::max(r * r, 1e-06));
     const auto tries = static_cast<std::size_t>(trunc_int(wanted) + 50);
+    // Every diameter draws its own candidates: the cap is on all of them together.
+    tried_ += static_cast<double>(tries);
+    check_candidates(tried_, "fill_circles");
     const Array xs = uniform_array(nrnd_, b.x0, b.x1, tries);
     const Array ys = uniform_array(nrnd_, b.y0, b.y1, tries);
     const geo::PreparedGeometry inside(region);
@@ -51,12 +54,15 @@ class CircleFill {
 
   void place(const std::vector<Disc>& cands) {
     for (const Disc& c : cands) {
-      if (static_cast<long long>(placed_.size()) >= o_.max_count) return;
+      if (full()) return;
       if (!free(c)) continue;
       placed_.push_back(c);
       grid_.add(c.x, c.y, c);
     }
   }
+
+  // max_count circles stand: no candidate can be placed any more.
+  bool full() const { return static_cast<long long>(placed_.size()) >= o_.max_count; }
 
   const std::vector<Disc>& placed() const { return placed_; }
 
@@ -75,6 +81,7 @@ class CircleFill {
   common::Random nrnd_;
   CellGrid<Disc> grid_;
   std::vector<Disc> placed_;
+  double tried_ = 0.0;  // candidates drawn so far
 };
 
 }  // namespace
@@ -86,6 +93,7 @@ FilledCircles fill_circles(const GeometryList& parts, const FillCirclesOptions& 
   if (shape.is_empty()) return {};
 
   CircleFill fill(shape, o, sizes.front());
+  if (fill.full()) return {};
   if (o.always_random) {
     std::vector<Disc> all;
     for (double d : sizes) {
@@ -95,8 +103,10 @@ FilledCircles fill_circles(const GeometryList& parts, const FillCirclesOptions& 
     rnd.shuffle(all);
     fill.place(all);
   } else {
-    for (double d : sizes)
+    for (double d : sizes) {
+      if (fill.full()) break;
       fill.place(fill.candidates(d));
+    }
   }
 
   if (o.centers) return {{}, fill.placed()};

@@ -35,12 +35,14 @@ struct FilledCircles {
 // kept where they lie strictly inside. Candidates are placed in their order, diameter after
 // diameter (largest first), or all shuffled together with always_random, whenever no placed
 // circle comes closer than the sum of both radii and gap (exactly that is allowed), until
-// max_count circles stand.
+// max_count circles stand; no diameter draws candidates after that.
 //
 // The candidates come from array_random(seed), the shuffle (Fisher-Yates, unbiased) from
 // common::Random(seed); the same arguments give the same circles. A gap of -max(diameters)
 // makes the conflict cells 0 wide and throws std::domain_error at the first candidate tested;
-// more than MAX_ITEMS diameters throws std::invalid_argument.
+// more than MAX_ITEMS diameters, or more than RH_MAX_CANDIDATES candidates over all diameters
+// (refused before the diameter that would pass the cap draws any), throw
+// std::invalid_argument.
 FilledCircles fill_circles(const GeometryList& parts, const FillCirclesOptions& options = {});
 
 }  // namespace kd_tools

@@ -121,5 +121,12 @@ TEST(FillCircles, AGapThatCancelsTheLargestDiameterIsADivisionError) {
   EXPECT_TRUE(fill_circles({box(0, 0, 30, 30)}, {.gap = -5.0, .max_count = 0}).circles.empty());
 }
 
+TEST(FillCircles, NoDiameterDrawsCandidatesOnceMaxCountCirclesStand) {
+  // A million diameters cost nothing more than the first, which places the one circle.
+  const FilledCircles one = fill_circles({box(0, 0, 100, 100)}, {.steps = 1e6, .max_count = 1});
+  ASSERT_EQ(one.circles.size(), 1u);
+  EXPECT_NEAR(one.circles[0].bounds().x1 - one.circles[0].bounds().x0, 5.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace kd_tools
