@@ -11,6 +11,7 @@
 #include "geometry/prepared.hpp"
 #include "toolbox/core/arrays.hpp"
 #include "toolbox/decoration/cell_grid.hpp"
+#include "toolbox/decoration/row_spans.hpp"
 #include "toolbox/decoration/support.hpp"
 
 namespace kd_tools {
@@ -28,36 +29,57 @@ std::vector<double> usable_sizes(const std::vector<double>& sizes) {
 }
 
 // The lattice points of largest stones: of twelve phases of a hexagonal lattice over the
-// bounds of `region`, the first that holds the most points inside it.
+// bounds of `region`, the first that holds the most points inside it. Only the points that
+// rows of the lattice have inside the region are counted against the cap and tested.
 std::vector<Coord> lattice_seeds(const Geometry& region, double pitch) {
   std::vector<Coord> seeds;
   if (region.is_empty()) return seeds;
   const double dy = pitch * std::sqrt(3.0) / 2.0;
   const Bounds b = region.bounds();
   const Array rows = arange(b.y0, b.y1 + 1e-9, dy);
-  check_candidates(static_cast<double>(rows.size()) * ((b.x1 - b.x0) / pitch + 3.0),
-                   "dense stones lattice");
-  const geo::PreparedGeometry inside(region);
   constexpr std::array<double, 4> X_PHASES{0.0, 0.25, 0.5, 0.75};
   constexpr std::array<double, 3> Y_PHASES{0.0, 1.0 / 3.0, 2.0 / 3.0};
+  // Row j of phase (ox, oy) lies at rows[j] + oy·dy and starts at x0 − pitch + shift·pitch.
+  struct Phase {
+    std::vector<GridRow> rows;
+    GridCover cover;
+  };
+  std::vector<Phase> phases;
   for (double ox : X_PHASES) {
     for (double oy : Y_PHASES) {
-      std::vector<Coord> points;
+      Phase phase;
       for (std::size_t j = 0; j < rows.size(); ++j) {
-        double y = rows[j] + oy * dy;
-        double shift = ox + 0.5 * static_cast<double>(j % 2);
-        for (double x : arange(b.x0 - pitch + shift * pitch, b.x1 + pitch, pitch))
-          if (inside.contains(Coord{x, y})) points.push_back({x, y});
+        const double shift = ox + 0.5 * static_cast<double>(j % 2);
+        const double a = b.x0 - pitch + shift * pitch;
+        const double n = std::ceil(checked_div(b.x1 + pitch - a, pitch));  // as arange counts
+        phase.rows.push_back({rows[j] + oy * dy, a, pitch, trunc_int(std::max(0.0, n))});
       }
-      if (points.size() > seeds.size()) seeds = std::move(points);
+      phase.cover = cover_rows(region, phase.rows);
+      check_candidates(phase.cover.points, "dense stones lattice");
+      phases.push_back(std::move(phase));
     }
+  }
+  const geo::PreparedGeometry inside(region);
+  for (const Phase& phase : phases) {
+    std::vector<Coord> points;
+    for (std::size_t j = 0; j < phase.rows.size(); ++j) {
+      const GridRow& row = phase.rows[j];
+      for (const auto& [first, last] : phase.cover.rows[j]) {
+        for (long long i = first; i <= last; ++i) {
+          const double x = row.a + static_cast<double>(i) * row.step;
+          if (inside.contains(Coord{x, row.y})) points.push_back({x, row.y});
+        }
+      }
+    }
+    if (points.size() > seeds.size()) seeds = std::move(points);
   }
   return seeds;
 }
 
 // Candidate centres: a grid of spacing `step` over the bounds of `inner`, odd rows shifted by
 // half a step, kept where they lie inside it. Row m's candidates are x[row_start[m]] up to
-// x[row_start[m + 1]], x ascending, all at row_y[m]; rows run upwards.
+// x[row_start[m + 1]], x ascending, all at row_y[m]; rows run upwards. Only the points that
+// the rows have inside `inner` are counted against the cap and tested, not the whole box.
 struct Candidates {
   Array x;
   Array y;
@@ -67,20 +89,28 @@ struct Candidates {
 Candidates candidate_points(const Geometry& inner, double step) {
   const Bounds b = inner.bounds();
   const Array ys = arange(b.y0, b.y1 + step, step);
-  const Array xs = arange(b.x0, b.x1 + step, step);
-  check_candidates(static_cast<double>(xs.size()) * static_cast<double>(ys.size()),
-                   "dense stones candidates");
+  const long long columns =
+      trunc_int(std::max(0.0, std::ceil(checked_div(b.x1 + step - b.x0, step))));  // as arange
+  std::vector<GridRow> rows;
+  for (std::size_t m = 0; m < ys.size(); ++m) {
+    const double shift = m % 2 == 1 ? step / 2.0 : 0.0;
+    rows.push_back({ys[m], b.x0 + shift, step, columns});
+  }
+  const GridCover cover = cover_rows(inner, rows);
+  check_candidates(cover.points, "dense stones candidates");
   const geo::PreparedGeometry inside(inner);
   Candidates c;
   for (std::size_t m = 0; m < ys.size(); ++m) {
     c.row_start.push_back(c.x.size());
     c.row_y.push_back(ys[m]);
-    double shift = m % 2 == 1 ? step / 2.0 : 0.0;
-    for (double x0 : xs) {
-      double x = x0 + shift;
-      if (inside.contains(Coord{x, ys[m]})) {
-        c.x.push_back(x);
-        c.y.push_back(ys[m]);
+    const double shift = m % 2 == 1 ? step / 2.0 : 0.0;
+    for (const auto& [first, last] : cover.rows[m]) {
+      for (long long i = first; i <= last; ++i) {
+        const double x = (b.x0 + static_cast<double>(i) * step) + shift;
+        if (inside.contains(Coord{x, ys[m]})) {
+          c.x.push_back(x);
+          c.y.push_back(ys[m]);
+        }
       }
     }
   }

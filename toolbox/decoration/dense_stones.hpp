@@ -24,8 +24,10 @@ namespace kd_tools {
 // Returns the lattice stones in lattice order, then the greedy stones in placing order; an
 // empty list when no size is positive or the polygon is too thin for the smallest stone.
 // Nothing is random: the same input gives the same list. A max_pts of 0 or less throws
-// std::domain_error once candidates are needed; a lattice or candidate grid of more than
-// RH_MAX_CANDIDATES points throws std::invalid_argument.
+// std::domain_error once candidates are needed; a lattice phase or candidate grid with more
+// than RH_MAX_CANDIDATES points inside the polygon throws std::invalid_argument. The points
+// are counted, and tested, row by row where the rows cross the polygon (cover_rows), not over
+// its bounding box, so a thin stroke at 45° costs what it costs laid level.
 std::vector<Disc> _dense_stones(const Geometry& poly, const std::vector<double>& sizes,
                                 double gap = 0.5, double edge = 0.0, long long max_pts = 200000,
                                 std::optional<double> fill_gap = std::nullopt);

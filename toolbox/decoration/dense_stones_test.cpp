@@ -104,5 +104,19 @@ TEST(DenseStones, ACandidateBudgetOfZeroOrLessIsRefused) {
   EXPECT_THROW(_dense_stones(box(0, 0, 10000, 10000), {1e-3}), std::invalid_argument);
 }
 
+TEST(DenseStones, AThinDiagonalStrokeIsPackedLikeALevelOne) {
+  // 1500 × 3 mm: laid level it takes a few hundred stones; turned by 45° its bounding box
+  // holds 18 million candidate points, but only those inside it count.
+  const Geometry level = box(0, 0, 1500, 3);
+  const Geometry diagonal = geo::rotate(level, 45, {0, 0});
+  const std::size_t flat = _dense_stones(level, {2.8, 2.0}).size();
+  const std::vector<Disc> turned = _dense_stones(diagonal, {2.8, 2.0});
+  EXPECT_GT(turned.size(), flat * 8 / 10);
+  EXPECT_LT(turned.size(), flat * 12 / 10);
+  const geo::PreparedGeometry inside(diagonal);
+  for (const Disc& d : turned)
+    EXPECT_TRUE(inside.contains(geo::buffer(geo::point(d.x, d.y), d.r * 0.999)));
+}
+
 }  // namespace
 }  // namespace kd_tools
