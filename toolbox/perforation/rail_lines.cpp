@@ -37,6 +37,9 @@ GeometryList _vent_lines_cover(const Geometry& region, const Geometry& rail, dou
   if (c.size() < 2)
     throw std::invalid_argument("a rail needs at least two vertices, not " +
                                 std::to_string(c.size()));
+  // Its lines would all be single points, which no layout can walk along.
+  if (std::all_of(c.begin(), c.end(), [&](const Coord& p) { return p == c.front(); }))
+    throw std::invalid_argument("a rail needs a length above 0, not all its vertices on one point");
   const double reach = std::hypot(b.x1 - b.x0, b.y1 - b.y0) + 2.0 * pitch;
   const std::size_t m = c.size() - 1;
   // S lies reach before P0, backwards along the first segment.

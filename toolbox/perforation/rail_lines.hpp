@@ -18,7 +18,8 @@ namespace kd_tools {
 // the base line at k·pitch (GEOS offset curves, round joins of 16 segments per quarter
 // circle), each as its non-empty pieces of length above 0, in GEOS's order and direction.
 // Entry 0 is always the base line. An offset GEOS fails on is left out. Nothing is clipped.
-// A rail of fewer than two vertices throws std::invalid_argument, a pitch of 0
+// A rail of fewer than two vertices, or of length 0 (every vertex on one point: no direction
+// to follow), throws std::invalid_argument, a pitch of 0
 // std::domain_error and more than MAX_ITEMS lines std::invalid_argument, before any offset is
 // made; an empty region has no bounds and throws std::invalid_argument.
 GeometryList _vent_lines_cover(const Geometry& region, const Geometry& rail, double pitch);

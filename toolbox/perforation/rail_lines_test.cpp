@@ -84,6 +84,9 @@ TEST(VentLinesCover, RefusesWhatItCannotMeasure) {
   EXPECT_THROW(_vent_lines_cover(box, rail, std::nan("")), std::invalid_argument);
   EXPECT_THROW_MSG(_vent_lines_cover(box, geo::point(1, 1), 5), std::invalid_argument,
                    "a rail needs at least two vertices, not 1");
+  EXPECT_THROW_MSG(_vent_lines_cover(box, geo::line_string({{3, 3}, {3, 3}, {3, 3}}), 5),
+                   std::invalid_argument,
+                   "a rail needs a length above 0, not all its vertices on one point");
   EXPECT_THROW(_vent_lines_cover(box, geo::empty(geo::Kind::line_string), 5),
                std::invalid_argument);
   EXPECT_THROW(_vent_lines_cover(geo::empty(geo::Kind::polygon), rail, 5), std::invalid_argument);

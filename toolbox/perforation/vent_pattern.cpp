@@ -60,6 +60,9 @@ void band(const Pattern& p, const Geometry& line, GeometryList& out) {
 
 VentHoles flow_lines(const Pattern& p) {
   const VentPatternOptions& o = p.o;
+  // No band is ever wider than pitch - web; below min_size every station pinches to nothing,
+  // so there is nothing to make and no line to lay.
+  if (p.pitch - o.web < o.min_size) return {};
   Geometry rail;
   if (o.rail) {
     rail = *o.rail;

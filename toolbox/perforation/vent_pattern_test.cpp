@@ -166,6 +166,21 @@ TEST(VentPattern, FlowLinesFollowTheRailAndNarrowWithTheField) {
     EXPECT_LT(b.bounds().x1, 103.0);
 }
 
+TEST(VentPattern, FlowLinesKnowFirstWhenNoBandCanReachMinSize) {
+  // pitch - web = 0.1 - 2 leaves no room for a band of 0.5: nothing is laid at all (a
+  // 1000 × 600 panel used to lay some 23,000 lines for nothing).
+  const Geometry panel = geo::box(0, 0, 1000, 600);
+  EXPECT_TRUE(vent_pattern({panel}, {.layout = "flow lines", .pitch = 0.1}).holes.empty());
+  // Just wide enough: 10 - 9.5 = 0.5 is min_size itself, so bands are made.
+  EXPECT_FALSE(vent_pattern({PANEL}, {.layout = "flow lines", .web = 9.5}).holes.empty());
+  // A rail of length 0 is refused in the tool's words by both layouts that follow a rail.
+  const Geometry dot = geo::line_string({{50, 50}, {50, 50}});
+  for (const char* layout : {"flow lines", "path"})
+    EXPECT_THROW_MSG(vent_pattern({PANEL}, {.layout = layout, .rail = dot}), std::invalid_argument,
+                     "a rail needs a length above 0, not all its vertices on one point")
+        << layout;
+}
+
 TEST(VentPattern, CracksShrinkCellsByHalfTheWebAndByTheField) {
   const VentHoles cells = vent_pattern({PANEL}, {.layout = "cracks", .pitch = 30});
   EXPECT_TRUE(cells.spots.empty());
