@@ -37,7 +37,8 @@ struct Deduplicated {
 // compared with kept ones only, so in a chain A ~ B ~ C where A and C are apart, B goes and
 // C stays. Direction and start point do not matter. A pair whose distance the geometry layer
 // cannot compute, or whose distance is no number (an empty geometry), counts as different.
-// Every geometry is compared with every kept one.
+// Only pairs whose bounds lie within tol of each other edge by edge are measured: no other
+// pair can be that close.
 Deduplicated remove_duplicates(const GeometryList& parts,
                                const RemoveDuplicatesOptions& options = {});
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace kd_tools {
 namespace {
@@ -126,6 +127,63 @@ TEST(RemoveDuplicates, UncomparablePairsCountAsDifferent) {
   d = remove_duplicates({});
   EXPECT_TRUE(d.kept.empty());
   EXPECT_EQ(d.removed, 0u);
+}
+
+TEST(RemoveDuplicates, KeepsWhatComparingEveryPairKeeps) {
+  // Forty shapes on a coarse grid, each with copies shifted by less than the tolerance, by
+  // exactly it and by more, mixed through the list with lines, points, empty and null entries
+  // and a far-off pair.
+  const std::vector<double> shifts{0.0, 0.2, 0.49, 0.5, 0.51, 2.0};
+  GeometryList parts;
+  for (int n = 0; n < 240; ++n) {
+    const int i = (n * 37) % 240;  // every shape and shift once, in a scrambled order
+    const int base = i / 6;
+    const double x = (base % 8) * 10.0;
+    const double y = (base / 8) * 10.0;
+    const double shift = shifts[i % 6];
+    switch (base % 4) {
+      case 0:
+        parts.push_back(geo::box(x + shift, y, x + 3, y + 2 + shift));
+        break;
+      case 1:
+        parts.push_back(geo::line_string({{x, y + shift}, {x + 4, y + 1}}));
+        break;
+      case 2:
+        parts.push_back(geo::point(x + shift, y - shift));
+        break;
+      default:
+        parts.push_back(geo::rotate(geo::box(x, y, x + 3, y + 2), shift * 5, {x, y}));
+    }
+    if (n % 50 == 0) parts.push_back(n % 100 ? Geometry() : from_wkt("POLYGON EMPTY"));
+  }
+  parts.push_back(geo::box(1e9, 1e9, 1e9 + 3, 1e9 + 2));
+  parts.push_back(geo::box(1e9 + 0.3, 1e9, 1e9 + 3, 1e9 + 2));
+  for (double tol : {0.5, 0.2, 3.0}) {
+    GeometryList kept;
+    std::size_t removed = 0;
+    for (const Geometry& g : parts) {
+      bool duplicate = false;
+      for (const Geometry& k : kept) {
+        if (g.is_null() || k.is_null()) continue;
+        const double d = geo::hausdorff_distance(g, k);
+        duplicate = duplicate || d < tol;
+      }
+      if (duplicate)
+        ++removed;
+      else
+        kept.push_back(g);
+    }
+    const Deduplicated d = remove_duplicates(parts, {.tol = tol});
+    EXPECT_EQ(d.removed, removed) << tol;
+    ASSERT_EQ(d.kept.size(), kept.size()) << tol;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      ASSERT_EQ(d.kept[i].is_null(), kept[i].is_null()) << tol << " " << i;
+      if (!kept[i].is_null()) {
+        EXPECT_EQ(geo::to_wkt(d.kept[i]), geo::to_wkt(kept[i])) << tol;
+      }
+    }
+    EXPECT_GT(removed, 20u) << tol;
+  }
 }
 
 }  // namespace

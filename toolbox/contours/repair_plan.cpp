@@ -26,39 +26,12 @@ struct End {
   bool straight = true;  // the flag of the segment at this end
 };
 
-// The least and greatest x and y of a point set.
-struct Extremes {
-  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-};
-
-Extremes extremes_of(const std::vector<Coord>& pts) {
-  if (pts.empty()) return {};
-  Extremes e{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-  for (const Coord& p : pts) {
-    e.x0 = std::min(e.x0, p.x);
-    e.y0 = std::min(e.y0, p.y);
-    e.x1 = std::max(e.x1, p.x);
-    e.y1 = std::max(e.y1, p.y);
-  }
-  return e;
-}
-
-// Whether two point sets are surely further apart than tol (Hausdorff): the point of one set
-// that reaches furthest in some direction lies at least the difference of the two extremes
-// away from every point of the other. Spares the distance for nearly all pairs of a drawing.
-// The margin keeps a pair whose distance rounds to tol for the exact test.
-bool apart(const Extremes& a, const Extremes& b, double tol) {
-  double limit = tol + 1e-9 * (1.0 + std::abs(tol));
-  return std::abs(a.x0 - b.x0) > limit || std::abs(a.y0 - b.y0) > limit ||
-         std::abs(a.x1 - b.x1) > limit || std::abs(a.y1 - b.y1) > limit;
-}
-
 // One owner's paths (indices into the input) and their signature.
 struct Shape {
   RepairId owner;
   std::vector<std::size_t> members;
   std::vector<Coord> sig;
-  Extremes extremes;
+  Bounds extremes;
 };
 
 // (distance, end index), nearest first, ties to the lower index.
@@ -105,7 +78,7 @@ class Planner {
         const std::vector<Coord>& pts = p.sig.empty() ? p.nodes : p.sig;
         shape.sig.insert(shape.sig.end(), pts.begin(), pts.end());
       }
-      shape.extremes = extremes_of(shape.sig);
+      shape.extremes = detail::extremes_of(shape.sig);
       shapes.push_back(std::move(shape));
     }
 
@@ -123,7 +96,7 @@ class Planner {
     if (a.members.size() != b.members.size()) return false;
     for (std::size_t k = 0; k < a.members.size(); ++k)
       if (paths_[a.members[k]].closed != paths_[b.members[k]].closed) return false;
-    if (apart(a.extremes, b.extremes, o_.node_tol)) return false;
+    if (detail::apart(a.extremes, b.extremes, detail::apart_limit(o_.node_tol))) return false;
     return _af_same(a.sig, b.sig, o_.node_tol);
   }
 
