@@ -1,7 +1,12 @@
 #include "toolbox/layout/marks.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <queue>
+#include <vector>
 
+#include "geometry/prepared.hpp"
 #include "toolbox/layout/detail.hpp"
 
 namespace kd_tools {
@@ -125,13 +130,68 @@ Geometry largest_member(const Geometry& g) {
   return best;
 }
 
+// GEOS 3.11 starts its search for the largest inscribed circle from a grid of squares as
+// wide as the polygon's bounds are narrow: one square per unit of aspect ratio, ten million
+// for a 10,000 × 0.001 mm part. Beyond this ratio the search below, which starts from one
+// square over the bounds, finds the circle instead.
+constexpr double GEOS_ASPECT_LIMIT = 1000.0;
+
+// A square of the search: its centre, half its side, and the signed distance from its centre
+// to the outline (negative outside).
+struct Cell {
+  Coord centre;
+  double half = 0.0;
+  double distance = 0.0;
+};
+
+// The centre of the largest circle inside `poly` to within tol, by squares: starting from a
+// point inside it and one square over its bounds, each square is split in four while a circle
+// centred in it could still beat the best centre found by more than tol. That bound is the
+// centre's distance plus half the square's diagonal, never more than half the narrower side
+// of the bounds, which no inscribed circle can exceed: a thin part is done at once, however
+// long it is. The work follows the part's size over tol, not its aspect; should MAX_ITEMS
+// squares not settle it, the best centre found so far is taken.
+Coord pole_by_cells(const Geometry& poly, double tol) {
+  const Bounds b = poly.bounds();
+  const double cap = std::min(b.x1 - b.x0, b.y1 - b.y0) / 2.0;
+  const geo::PreparedGeometry area(poly);
+  const geo::PreparedGeometry outline(geo::boundary(poly));
+  auto cell = [&](Coord c, double half) {
+    const double d = outline.distance(geo::point(c));
+    return Cell{c, half, area.contains(c) ? d : -d};
+  };
+  auto bound = [&](const Cell& c) { return std::min(c.distance + c.half * std::sqrt(2.0), cap); };
+  auto lower = [&](const Cell& p, const Cell& q) { return bound(p) < bound(q); };
+  std::priority_queue<Cell, std::vector<Cell>, decltype(lower)> queue(lower);
+  Cell best = cell(geo::point_on_surface(poly).xy(), 0.0);
+  queue.push(
+      cell({(b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0}, std::max(b.x1 - b.x0, b.y1 - b.y0) / 2.0));
+  for (long long made = 1; !queue.empty() && made <= MAX_ITEMS; made += 4) {
+    const Cell c = queue.top();
+    queue.pop();
+    if (c.distance > best.distance) best = c;
+    if (bound(c) <= best.distance + tol) break;  // nothing left in the queue does better
+    const double h = c.half / 2.0;
+    for (const Coord& d : {Coord{-h, -h}, Coord{h, -h}, Coord{-h, h}, Coord{h, h}})
+      queue.push(cell({c.centre.x + d.x, c.centre.y + d.y}, h));
+  }
+  return best.centre;
+}
+
 // The centre of the largest circle inside the part's largest member, or the centre of its
 // bounds where the geometry layer finds none (a line, a point).
 Coord inside_point(const Geometry& g, const Bounds& b) {
   const Geometry poly = largest_member(g);
   const double tol = std::max(0.1, (b.x1 - b.x0) / 200.0);
-  const std::optional<Coord> p = detail::unless_geometry_fails(
-      [&] { return geo::maximum_inscribed_circle(poly, tol).centre; });
+  const std::optional<Coord> p = detail::unless_geometry_fails([&] {
+    if (poly.kind() == geo::Kind::polygon || poly.kind() == geo::Kind::multi_polygon) {
+      const Bounds pb = poly.bounds();
+      const double narrow = std::min(pb.x1 - pb.x0, pb.y1 - pb.y0);
+      const double wide = std::max(pb.x1 - pb.x0, pb.y1 - pb.y0);
+      if (narrow > 0.0 && wide / narrow > GEOS_ASPECT_LIMIT) return pole_by_cells(poly, tol);
+    }
+    return geo::maximum_inscribed_circle(poly, tol).centre;
+  });
   return p ? *p : Coord{(b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0};
 }
 

@@ -62,7 +62,9 @@ struct NumberSpotsOptions {
 
 // One TextSpot per part with bounds: value the part's index, anchor "c" inside (the centre of
 // the largest inscribed circle of the largest member, tolerance max(0.1, width / 200), or the
-// centre of the bounds when the geometry layer finds none) or the side of the text away from
+// centre of the bounds when the geometry layer finds none; a member whose bounds are more than
+// 1000 times longer than wide is searched from one square over its bounds, so its cost
+// follows its size, not its aspect) or the side of the text away from
 // the part ("r" left of it, "l" right, "b" above, "t" below). "rows" sorts by row, the top edge
 // divided by half the median height (at least 1) rounded half to even, highest first, then
 // by left edge, stably. Empty and null parts get no spot.

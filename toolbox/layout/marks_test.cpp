@@ -170,6 +170,24 @@ TEST(NumberSpots, InsideFindsTheLargestEmptyCircle) {
   EXPECT_THAT(spots[2], SpotIs(2, 5, 2, "c"));
 }
 
+TEST(NumberSpots, InsideSpotsOfThinPartsCostTheirSizeNotTheirAspect) {
+  // Long and thin both ways, one with a bulge the spot may go to, and a zigzag stroke whose
+  // bounds' centre lies outside it: each spot lies inside its part.
+  const Geometry zigzag =
+      geo::buffer(geo::line_string({{0, 0}, {2500, 1}, {5000, 0}, {7500, 1}, {10000, 0}}), 0.01);
+  const GeometryList parts{
+      geo::box(0, 0, 10000, 0.001),
+      geo::box(0, 0, 1e12, 1e-3),
+      geo::box(0, 0, 0.001, 10000),
+      geo::unary_union(GeometryList{geo::box(0, 0, 20000, 0.5), geo::box(15000, 0, 15010, 10)}),
+      zigzag,
+  };
+  const std::vector<TextSpot> spots = number_spots(parts);
+  ASSERT_EQ(spots.size(), parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    EXPECT_TRUE(geo::contains(parts[i], geo::point(spots[i].x, spots[i].y))) << i;
+}
+
 TEST(NumberSpots, RowsOrderQuantisesTheTopEdge) {
   auto order = [](const std::vector<TextSpot>& spots) {
     std::vector<long long> idx;
