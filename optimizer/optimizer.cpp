@@ -23,15 +23,15 @@ namespace optimizer {
 namespace detail {
 namespace {
 
-// Timed runs: the first layout takes more heights per piece while it should end by FILL_SHARE
-// of the time limit and fewer once it would not end by FILL_LATEST (on small instances it takes
+// The first layout takes more heights per piece while it should end by FILL_SHARE of the time
+// limit and fewer once it would not end by FILL_LATEST (on small instances it takes
 // a fraction of that anyway); FILL_RESERVE before the limit it hands the pieces it has not
 // placed to the cheap fallback.
 constexpr double FILL_SHARE = 0.15;
 // The rings of the items are simplified by this share of the time limit; one that is not is
 // packed as its bounding box.
 constexpr double PREPARE_SHARE = 0.4;
-// Timed runs give up a pattern layout that is not done by this share of the time limit.
+// Pattern layouts are given up when not done by this share of the time the first layout left.
 constexpr double PATTERN_SHARE = 0.3;
 // Further first layouts by other orders of the pieces, when each takes under a twentieth of the
 // limit.
@@ -302,15 +302,20 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
                                                  std::stop_token stop) const {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  const bool timed = !config.max_iterations && config.total_computation_time > 0;
-  const auto limit = std::chrono::seconds(config.total_computation_time);
+  // Runs bounded by iterations have no deadlines; every other run prepares its first layouts
+  // under the plan of its time limit, a limit of 0 under that of 1 s (and stops there).
+  const bool bounded = !config.max_iterations;
+  const bool timed = bounded && config.total_computation_time > 0;
+  const auto limit = std::chrono::seconds(std::max(1, config.total_computation_time));
+  const auto end = start + limit;
+  auto share = [&](double s) { return start + std::chrono::duration_cast<Clock::duration>(limit * s); };
   detail::FillBudget fill;
   fill.stop = stop;
   fill.threads = detail::worker_count(config);
-  if (timed) {
-    fill.aim = start + std::chrono::duration_cast<Clock::duration>(limit * detail::FILL_SHARE);
-    fill.latest = start + std::chrono::duration_cast<Clock::duration>(limit * detail::FILL_LATEST);
-    fill.deadline = start + limit - detail::FILL_RESERVE;
+  if (bounded) {
+    fill.aim = share(detail::FILL_SHARE);
+    fill.latest = share(detail::FILL_LATEST);
+    fill.deadline = end - detail::FILL_RESERVE;
   }
   detail::Layout layout;
   detail::Problem p;
@@ -318,9 +323,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
     // The threads of the preparation and the first layout end before the search starts its own.
     detail::TaskPool pool(std::min(fill.threads, static_cast<int>(items.size()) / 4 + 1));
     std::optional<Clock::time_point> prepared_by;
-    if (timed)
-      prepared_by =
-          start + std::chrono::duration_cast<Clock::duration>(limit * detail::PREPARE_SHARE);
+    if (bounded) prepared_by = share(detail::PREPARE_SHARE);
     p = detail::make_problem(*this, config, pool, prepared_by, stop);
     if (p.pieces.size() < 2) fill.threads = 1;
   }
@@ -328,17 +331,20 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   fill.stats = &stats;
   layout = detail::bottom_left_fill(p, fill);
   if (!detail::layout_fits(p, layout)) layout = detail::column_layout(p);
-  // Jobs of a few types in many copies also start from columns of a repeated pattern.
+  // Jobs of a few types in many copies also start from columns of a repeated pattern, in their
+  // share of the time the first layout has left.
   std::vector<detail::Layout> firsts{std::move(layout)};
   if (detail::worth_patterns(p)) {
     std::optional<Clock::time_point> by;
-    if (timed)
-      by = start + std::chrono::duration_cast<Clock::duration>(limit * detail::PATTERN_SHARE);
+    if (bounded) {
+      const auto now = std::min(Clock::now(), end);
+      by = now + std::chrono::duration_cast<Clock::duration>((end - now) * detail::PATTERN_SHARE);
+    }
     for (detail::Layout& l : detail::pattern_layouts(p, fill.threads, by, stop))
       if (detail::layout_fits(p, l)) firsts.push_back(std::move(l));
   }
-  // Small timed runs with time to spare start from other orders of the pieces too.
-  if (timed && p.pieces.size() < detail::LARGE_PIECES && stats.complete &&
+  // Small runs with time to spare start from other orders of the pieces too.
+  if (bounded && p.pieces.size() < detail::LARGE_PIECES && stats.complete &&
       std::chrono::duration<double>(stats.seconds * 20 * detail::ORDERS) <
           std::chrono::duration<double>(limit)) {
     for (detail::Layout& l :
@@ -348,7 +354,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   layout = detail::shortest(p, firsts);
   const bool search =
       config.max_iterations ? *config.max_iterations > 0 : config.total_computation_time > 0;
-  const bool time_left = !timed || Clock::now() < start + limit - detail::SEARCH_RESERVE;
+  const bool time_left = !timed || Clock::now() < end - detail::SEARCH_RESERVE;
   if (search && time_left && p.pieces.size() > 1 && !stop.stop_requested()) {
     if (timed && p.pieces.size() >= detail::LARGE_PIECES)
       layout = detail::improve_large(p, layout, stats, config, start, stop);

@@ -34,7 +34,8 @@ struct Item {
 };
 
 struct StripPackingConfig {
-  // Time limit in seconds; 0 returns the first complete layout.
+  // Time limit in seconds. 0 returns the first complete layout without searching further; it is
+  // prepared within the time a limit of 1 s would give it.
   int total_computation_time = 1;
   // Least distance between two placed items; none lets items touch.
   std::optional<double> min_items_separation = std::nullopt;

@@ -381,7 +381,9 @@ TEST(StripPacking, FirstLayoutOfManyPiecesKeepsTheTimeLimit) {
 
 TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
   // Two hundred thousand points in one ring: the preparation of the items counts against the
-  // limit too. Only a gross overrun fails here, as in TimeLimitIsKept.
+  // limit too. Only a gross overrun fails here, as in TimeLimitIsKept. A limit of 0 prepares
+  // the first layout in the time a limit of 1 s gives it: it must not take longer than that
+  // call (before, it simplified the whole ring however long that took).
   std::vector<Point> ring;
   for (int k = 0; k < 200000; ++k) {
     const double a = 2 * std::numbers::pi * k / 200000;
@@ -390,12 +392,19 @@ TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
   }
   const StripPackingInstance inst{
       "dense", 1000, {{"dense", ring, 1, std::nullopt}, {"sq", rect(60, 60), 20, std::nullopt}}};
-  const StripPackingConfig cfg{.total_computation_time = 1, .seed = 1};
-  const auto start = std::chrono::steady_clock::now();
-  const StripPackingSolution sol = inst.solve(cfg);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
-  expect_feasible(inst, cfg, sol);
-  EXPECT_EQ(sol.placed_items.size(), 21u);
+  std::vector<double> seconds;
+  for (const int limit : {1, 0}) {
+    SCOPED_TRACE(limit);
+    const StripPackingConfig cfg{.total_computation_time = limit, .seed = 1, .workers = 2};
+    const auto start = std::chrono::steady_clock::now();
+    const StripPackingSolution sol = inst.solve(cfg);
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_LT(seconds.back(), 3.0);
+    expect_feasible(inst, cfg, sol);
+    EXPECT_EQ(sol.placed_items.size(), 21u);
+  }
+  EXPECT_LT(seconds[1], seconds[0] + 0.5);
 }
 
 TEST(StripPacking, StopDuringTheFirstLayoutOfManyPieces) {

@@ -28,7 +28,8 @@ Problem problem_of(const StripPackingInstance& inst, const StripPackingConfig& c
 }
 
 TEST(Patterns, FirstLayoutOfManyCopiesRepeatsAPattern) {
-  // With no time to search, the shorter of the bottom-left fill and the pattern comes back. The
+  // With no search (and no deadline, which a slow build could miss), the shorter of the
+  // bottom-left fill and the pattern comes back. The
   // fill leaves these near 73 % (triangles) and 55 % (arcs); pairs of triangles make squares
   // and arcs nest in leaning columns. Z-shaped parts lean too, and on a strip this high whole
   // leaning columns would leave two empty corners the size of the block (69 %): the block is
@@ -52,7 +53,7 @@ TEST(Patterns, FirstLayoutOfManyCopiesRepeatsAPattern) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const StripPackingInstance inst{"copies", c.height, {{"x", c.ring, c.copies, QUARTERS}}};
-    const StripPackingConfig cfg{.total_computation_time = 0};
+    const StripPackingConfig cfg{.max_iterations = 0};
     const StripPackingSolution sol = inst.solve(cfg);
     EXPECT_TRUE(check::check_layout(inst, cfg, sol).ok());
     EXPECT_EQ(sol.placed_items.size(), static_cast<std::size_t>(c.copies));
