@@ -8,6 +8,7 @@
 
 #include "optimizer/collision.hpp"
 #include "optimizer/pool.hpp"
+#include "optimizer/primitives.hpp"
 
 namespace optimizer::detail {
 
@@ -23,12 +24,19 @@ Sheet::Sheet(const Problem& p) : p_(p) {
     const Box& b = p.types[piece.type].shapes[0].box;
     size += std::max(b.x1 - b.x0, b.y1 - b.y0);
   }
-  // Cells about the size of an average piece, at most a few hundred across the strip.
-  cell_ = std::max(p.pieces.empty() ? p.height : size / static_cast<double>(p.pieces.size()),
-                   p.height / 256);
-  rows_ = std::max(1, static_cast<int>(std::ceil(p.height / cell_)));
+  // Cells about the size of an average piece, at most a few hundred across the strip. A layout
+  // reaches no farther than every piece in a column of its own, the gap apart (twice that
+  // leaves room for loose pattern blocks); the cells grow so that no more than about MAX_CELLS
+  // cover it, as with a separation much larger than the pieces.
+  const double n = static_cast<double>(p.pieces.size());
+  const double reach = 2 * (size + n * p.gap);
+  const double most = 64 * n + 65536;
+  cell_ = std::max({p.pieces.empty() ? p.height : size / n, p.height / 256,
+                    std::sqrt(reach * p.height / most), 2 * reach / most});
+  rows_ = clamped_index(std::ceil(p.height / cell_), 1, 1 << 16);
+  columns_ = clamped_index(std::ceil(reach / cell_) + 1, 1, 1 << 24);
   line_step_ = std::clamp(lowest / 2, p.height / 1024, p.height / 32);
-  const int count = std::max(1, static_cast<int>(std::ceil(p.height / line_step_)));
+  const int count = clamped_index(std::ceil(p.height / line_step_), 1, 1024);
   for (int k = 0; k < count; ++k)
     line_y_.push_back((k + 0.5) * line_step_);
   covered_.resize(line_y_.size());
@@ -61,13 +69,12 @@ void Sheet::near(const Box& b, std::vector<int>& out) const {
     stamp = 1;
   }
   const int columns = static_cast<int>(cells_.size()) / rows_;
-  const int c0 = std::max(0, static_cast<int>(std::floor(b.x0 / cell_)));
-  const int c1 = std::min(columns - 1, static_cast<int>(std::floor(std::min(b.x1 / cell_, 1e9))));
-  const int r0 = std::clamp(static_cast<int>(std::floor(b.y0 / cell_)), 0, rows_ - 1);
-  const int r1 = std::clamp(static_cast<int>(std::floor(b.y1 / cell_)), 0, rows_ - 1);
+  const int c0 = column(b.x0);
+  const int c1 = std::min(columns - 1, column(b.x1));
+  const int r0 = row(b.y0), r1 = row(b.y1);
   for (int c = c0; c <= c1; ++c)
     for (int r = r0; r <= r1; ++r)
-      for (const int id : cells_[static_cast<std::size_t>(c * rows_ + r)])
+      for (const int id : cells_[cell(c, r)])
         if (mark[static_cast<std::size_t>(id)] != stamp) {
           mark[static_cast<std::size_t>(id)] = stamp;
           out.push_back(id);
@@ -78,15 +85,13 @@ void Sheet::add(const Shape& s, Point at) {
   const int id = static_cast<int>(placed_.size());
   placed_.push_back({&s, at, moved(s.box, at)});
   const Box box = placed_.back().box;
-  const int c0 = std::max(0, static_cast<int>(std::floor(box.x0 / cell_)));
-  const int c1 = std::max(0, static_cast<int>(std::floor(box.x1 / cell_)));
-  const int r0 = std::clamp(static_cast<int>(std::floor(box.y0 / cell_)), 0, rows_ - 1);
-  const int r1 = std::clamp(static_cast<int>(std::floor(box.y1 / cell_)), 0, rows_ - 1);
-  if (static_cast<int>(cells_.size()) < (c1 + 1) * rows_)
-    cells_.resize(static_cast<std::size_t>((c1 + 1) * rows_));
+  const int c0 = column(box.x0), c1 = column(box.x1);
+  const int r0 = row(box.y0), r1 = row(box.y1);
+  const std::size_t need = static_cast<std::size_t>(c1 + 1) * static_cast<std::size_t>(rows_);
+  if (cells_.size() < need) cells_.resize(need);
   for (int c = c0; c <= c1; ++c)
     for (int r = r0; r <= r1; ++r)
-      cells_[static_cast<std::size_t>(c * rows_ + r)].push_back(id);
+      cells_[cell(c, r)].push_back(id);
   thread_local std::vector<Chord> chords;
   chords.clear();
   for (std::size_t k = 0; k < line_y_.size(); ++k)
@@ -491,7 +496,7 @@ void append_by_boxes(const Problem& p, const std::vector<Piece>& pieces, Layout&
   const double g = p.gap;
   auto bin_of = [bin](double y) {
     const double b = std::floor(y / bin);
-    return b < 0 ? 0 : b >= BINS - 1 ? BINS - 1 : static_cast<int>(b);
+    return clamped_index(b, 0, BINS - 1);
   };
   std::vector<double> wall(BINS, 0.0);
   auto add = [&](const Box& b) {

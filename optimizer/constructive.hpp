@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <stop_token>
 #include <vector>
 
 #include "optimizer/collision.hpp"
+#include "optimizer/primitives.hpp"
 #include "optimizer/problem.hpp"
 
 namespace optimizer::detail {
@@ -91,6 +93,14 @@ class Sheet {
   void chords_of(const Shape& s, Point at, int line, std::vector<Chord>& out) const;
   // The placed shapes whose boxes lie in the cells that `b` touches, each once.
   void near(const Box& b, std::vector<int>& out) const;
+  // The cells' column and row of a coordinate. Shapes beyond the last column the cells may
+  // have go into it, and are found there.
+  int column(double x) const { return clamped_index(std::floor(x / cell_), 0, columns_ - 1); }
+  int row(double y) const { return clamped_index(std::floor(y / cell_), 0, rows_ - 1); }
+  std::size_t cell(int column, int row) const {
+    return static_cast<std::size_t>(column) * static_cast<std::size_t>(rows_) +
+           static_cast<std::size_t>(row);
+  }
 
   const Problem& p_;
   std::vector<Entry> placed_;
@@ -98,6 +108,7 @@ class Sheet {
   // whose boxes reach into each.
   double cell_ = 1;
   int rows_ = 1;
+  int columns_ = 1;  // the most columns the cells may have
   std::vector<std::vector<int>> cells_;
   // Horizontal lines across the strip, each with the sorted, disjoint stretches that placed
   // shapes cover (shrunk by eps_): a quick way past the dense part of the layout.

@@ -8,20 +8,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "optimizer/primitives.hpp"
 #include "optimizer/shape.hpp"
 
 namespace optimizer::detail {
 
 class BoxGrid {
  public:
-  // Covers x0..x1 by y0..y1 with square cells of side `cell`; boxes beyond it go to the border
+  // Covers x0..x1 by y0..y1 with square cells of side `cell`, larger when that would make more
+  // than a few cells per id (a strip long for its height); boxes beyond it go to the border
   // cells, so they are still found.
   void reset(double x0, double y0, double x1, double y1, double cell, std::size_t ids) {
     x0_ = x0;
     y0_ = y0;
     cell_ = cell > 0 ? cell : 1.0;
-    nx_ = std::clamp(static_cast<int>(std::ceil((x1 - x0) / cell_)), 1, 1 << 14);
-    ny_ = std::clamp(static_cast<int>(std::ceil((y1 - y0) / cell_)), 1, 1 << 14);
+    const double most = 8 * static_cast<double>(ids) + 1024;
+    for (;; cell_ *= 2) {
+      nx_ = clamped_index(std::ceil((x1 - x0) / cell_), 1, 1 << 24);
+      ny_ = clamped_index(std::ceil((y1 - y0) / cell_), 1, 1 << 24);
+      if (static_cast<double>(nx_) * ny_ <= most) break;
+    }
     cells_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_), {});
     mark_.assign(ids, 0);
     stamp_ = 0;
@@ -60,14 +66,8 @@ class BoxGrid {
   }
 
  private:
-  int col(double x) const {
-    const double c = std::floor((x - x0_) / cell_);
-    return c < 0 ? 0 : c >= nx_ - 1 ? nx_ - 1 : static_cast<int>(c);
-  }
-  int row(double y) const {
-    const double r = std::floor((y - y0_) / cell_);
-    return r < 0 ? 0 : r >= ny_ - 1 ? ny_ - 1 : static_cast<int>(r);
-  }
+  int col(double x) const { return clamped_index(std::floor((x - x0_) / cell_), 0, nx_ - 1); }
+  int row(double y) const { return clamped_index(std::floor((y - y0_) / cell_), 0, ny_ - 1); }
   template <class F>
   void for_cells(const Box& b, F&& f) {
     const int c0 = col(b.x0), c1 = col(b.x1), r0 = row(b.y0), r1 = row(b.y1);

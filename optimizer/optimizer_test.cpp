@@ -407,6 +407,66 @@ TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
   EXPECT_LT(seconds[1], seconds[0] + 0.5);
 }
 
+TEST(StripPacking, ExtremeNumbersAreRefusedOrKeepTheTimeLimit) {
+  // Numbers far beyond a workshop's: the call either refuses them with its invalid-input error,
+  // or lays the job out within the time limit (a gross overrun fails here, as in
+  // TimeLimitIsKept). Before, a separation of 3e307 crashed, 1e10 ran out of memory, a
+  // sliver and a very long part spent seconds to minutes on the circles inside them, and
+  // angles and rings beyond the range of a double gave pieces at spots that are no numbers.
+  const double huge = 1.7e308;
+  std::vector<Point> wide_wave;  // detailed enough to be simplified, and too wide to measure
+  for (int k = 0; k < 60; ++k)
+    wide_wave.push_back({(k - 30) * (huge / 30), k % 2 == 0 ? 0.0 : 1.0});
+  wide_wave.push_back({huge, -5});
+  wide_wave.push_back({-huge, -5});
+  const std::vector<double> quarters{0, 90, 180, 270};
+  auto with = [](std::vector<Item> items) {
+    items.push_back({"sq", rect(40, 30), 6, std::vector<double>{0, 90, 180, 270}});
+    return items;
+  };
+  struct Case {
+    const char* name;
+    StripPackingInstance inst;
+    std::optional<double> separation;
+    const char* refusal;  // none when the job must be laid out
+  };
+  const Case cases[] = {
+      {"separation 3e307", {"x", 1500, with({})}, 3e307, "separation"},
+      {"separation 1e300", {"x", 1500, with({})}, 1e300, "separation"},
+      {"separation 1e12", {"x", 1500, with({})}, 1e12, "separation"},
+      {"separation 1e10", {"x", 1500, with({})}, 1e10, nullptr},
+      {"sliver of 1e-9", {"x", 1500, with({{"s", rect(1e-9, 100), 2, quarters}})}, {}, nullptr},
+      {"part of 1e15", {"x", 1500, with({{"p", rect(1e15, 10), 1, quarters}})}, {}, nullptr},
+      {"thin part of 1e150", {"x", 1500, with({{"p", rect(1e150, 1e-100), 1, quarters}})}, {},
+       nullptr},
+      {"strip of 1e15", {"x", 1e15, with({{"p", rect(1e15, 1e15), 2, quarters}})}, {}, nullptr},
+      {"strip of 1e300", {"x", 1e300, with({})}, {}, "strip height"},
+      {"ring too wide", {"x", 1500, with({{"w", wide_wave, 1, std::nullopt}})}, {}, "across"},
+      {"angle beyond radians", {"x", 1500, with({{"a", rect(5, 5), 1, std::vector{-huge}}})}, {},
+       "orientation"},
+      {"ring flat once moved",
+       {"x", 1500, with({{"f", {{1, -1e308}, {0.5, -1e308}, {-1, -1e308}, {0, -1e308}}, 1, {}}})},
+       {},
+       "no area"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StripPackingConfig cfg{
+        .total_computation_time = 1, .min_items_separation = c.separation, .workers = 2};
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      const StripPackingSolution sol = c.inst.solve(cfg);
+      EXPECT_EQ(c.refusal, nullptr) << "laid out";
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+      expect_feasible(c.inst, cfg, sol);
+      EXPECT_EQ(static_cast<int>(sol.placed_items.size()), demand_sum(c.inst));
+    } catch (const InvalidInput& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(StripPacking, StopDuringTheFirstLayoutOfManyPieces) {
   const StripPackingInstance inst = workshop(4, 600);
   const StripPackingConfig cfg{.total_computation_time = 60, .seed = 1};

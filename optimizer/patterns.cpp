@@ -8,6 +8,7 @@
 #include "optimizer/collision.hpp"
 #include "optimizer/constructive.hpp"
 #include "optimizer/pool.hpp"
+#include "optimizer/primitives.hpp"
 
 namespace optimizer::detail {
 
@@ -34,6 +35,8 @@ constexpr std::size_t LEANS_KEPT = 8;
 constexpr int MAX_BLOCK_MOVES = 100000;
 // A leaning lattice is cut square only when the block meets at most this many of its columns.
 constexpr double MAX_SQUARE_COLUMNS = 100000;
+// The most motifs counted in one column: far more than any job has pieces.
+constexpr int MAX_COLUMN_MOTIFS = 1 << 24;
 
 // Whether a stop was asked for or the deadline, if any, has passed.
 bool interrupted(const std::optional<std::chrono::steady_clock::time_point>& deadline,
@@ -228,7 +231,7 @@ int column_count(const Lattice& l, double motif_height, double strip, int j) {
   const double phase = std::fmod(j * l.shift, l.rise);
   const double room = strip - motif_height - phase;
   if (room < -EDGE_TOLERANCE / 2) return 0;
-  return static_cast<int>(std::floor(room / l.rise + 1e-9)) + 1;
+  return clamped_index(std::floor(room / l.rise + 1e-9), 0, MAX_COLUMN_MOTIFS) + 1;
 }
 
 // The origins of `motifs` motifs of a lattice cut square: of the motifs that fit the strip's
@@ -242,6 +245,7 @@ std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, st
   if (!(period > 0) || top < 0) return {};
   const double drift = top * l.lean / l.rise;
   const double per_column = std::floor(top / l.rise) + 1;
+  const double most = 64 * static_cast<double>(motifs) + 65536;
   std::vector<Point> found;
   for (double reach = (static_cast<double>(motifs) / per_column + 2) * period;
        found.size() < motifs && reach < 64 * (static_cast<double>(motifs) + 2) * period;
@@ -250,7 +254,7 @@ std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, st
     const double j0 = std::floor(-std::max(0.0, drift) / period) - 1;
     const double j1 = std::ceil((reach - std::min(0.0, drift)) / period) + 1;
     // Columns so steep and narrow that they cross the block many thousand times are not cut.
-    if (j1 - j0 > MAX_SQUARE_COLUMNS) return {};
+    if (!(j1 - j0 <= MAX_SQUARE_COLUMNS && std::abs(j0) < MAX_SQUARE_COLUMNS)) return {};
     for (int j = static_cast<int>(j0); j <= static_cast<int>(j1); ++j) {
       const double base = j * l.shift;
       double i0 = std::ceil(-base / l.rise - 1e-9), i1 = std::floor((top - base) / l.rise + 1e-9);
@@ -261,6 +265,9 @@ std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, st
         i1 = std::min(i1, std::floor(std::max(a, c) + 1e-9));
       }
       if (i0 > i1) continue;
+      // Nor are columns so high that they hold many more motifs than wanted.
+      if (!(i1 - i0 + static_cast<double>(found.size()) <= most && std::abs(i0) <= most))
+        return {};
       for (int i = static_cast<int>(i0); i <= static_cast<int>(i1); ++i) {
         const Point at{j * l.step + i * l.lean, -b.y0 + base + i * l.rise};
         if (at.x >= -1e-9 * period && at.x <= reach) found.push_back(at);
@@ -317,8 +324,8 @@ std::optional<Lattice> lattice_of(const MotifGeometry& g, const Motif& m, double
       // The motifs of the next column (and of the one after) that the motif can reach.
       auto rows = [&](double shift) {
         std::vector<Point> out;
-        const int i0 = static_cast<int>(std::floor((-h - gap - shift) / l.rise));
-        const int i1 = static_cast<int>(std::ceil((h + gap - shift) / l.rise));
+        const int i0 = clamped_index(std::floor((-h - gap - shift) / l.rise), -4096, 0);
+        const int i1 = clamped_index(std::ceil((h + gap - shift) / l.rise), 0, 4096);
         for (int i = i0; i <= i1; ++i)
           out.push_back({i * l.lean, shift + i * l.rise});
         return out;
@@ -401,7 +408,7 @@ std::optional<Layout> assemble(const Problem& p, const std::vector<const Lattice
       std::size_t k = slots.size();
       while (k > 0 && slots[k - 1].x == slots.back().x)
         --k;
-      const int j = static_cast<int>(std::lround(slots.back().x / l->step));
+      const int j = clamped_index(std::round(slots.back().x / l->step), 0, MAX_COLUMN_MOTIFS);
       if (static_cast<int>(slots.size() - k) < column_count(*l, b.y1 - b.y0, p.height, j))
         slots.resize(k);
     }

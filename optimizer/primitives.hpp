@@ -9,6 +9,15 @@
 
 namespace optimizer::detail {
 
+// The whole part of v held to [lo, hi], not-a-number giving lo: an index of a cell, a row or a
+// column. Converting a double outside the range of int is undefined, so such indices are
+// bounded before the conversion.
+inline int clamped_index(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  if (!(v < hi)) return hi;
+  return static_cast<int>(v);
+}
+
 // Twice the signed area of the triangle o, a, b: positive when it turns left.
 inline double cross(Point o, Point a, Point b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <numbers>
 
 #include "optimizer/simplify.hpp"
 
 namespace optimizer::detail {
 
 namespace {
+
+// The largest strip height, separation and extent of a ring: the collision tests square
+// lengths, which must stay finite with room to spare.
+constexpr double MOST = 1e150;
 
 // Rings with more points are simplified (by growing them slightly) for the collision tests,
 // whose cost grows with the product of the point counts of two shapes.
@@ -18,7 +24,8 @@ std::vector<double> orientations_of(const Item& item, const std::vector<Point>& 
   if (item.allowed_orientations) {
     std::vector<double> out;
     for (double a : *item.allowed_orientations) {
-      if (!std::isfinite(a))
+      // An angle so large that it has no finite measure in radians counts as not finite.
+      if (!std::isfinite(a * std::numbers::pi / 180.0))
         throw InvalidInput("item '" + item.id + "' has an orientation that is not a finite number");
       if (std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
     }
@@ -46,13 +53,17 @@ ItemType prepare(const Item& item, std::size_t index, double height,
   std::vector<Point> ring = clean_ring(item.shape, what);
   ItemType type;
   type.item = index;
-  // Coordinates far from the ring's own size would cost the collision tests their precision.
   const Box b = bounds(ring);
-  const Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+  if (!(b.x1 - b.x0 <= MOST && b.y1 - b.y0 <= MOST))
+    throw InvalidInput(what + " is more than 1e150 across");
+  // Coordinates far from the ring's own size would cost the collision tests their precision.
+  const Point centre{b.x0 / 2 + b.x1 / 2, b.y0 / 2 + b.y1 / 2};  // halves first: no overflow
   if (std::hypot(centre.x, centre.y) > 2 * std::max(b.x1 - b.x0, b.y1 - b.y0)) {
     type.origin = centre;
     for (Point& q : ring)
       q = {q.x - centre.x, q.y - centre.y};
+    // Moved, the points may round onto one another, or onto a line.
+    ring = clean_ring(ring, what);
   }
   type.area = signed_area(ring);
   // A ring that cannot be simplified in time is packed as its bounding box.
@@ -106,12 +117,12 @@ StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem
 Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
                      TaskPool& pool, std::optional<std::chrono::steady_clock::time_point> deadline,
                      std::stop_token stop) {
-  if (!std::isfinite(inst.strip_height) || inst.strip_height <= 0)
-    throw InvalidInput("strip height must be a finite number above 0");
+  if (!(inst.strip_height > 0 && inst.strip_height <= MOST))
+    throw InvalidInput("strip height must be a number above 0 and at most 1e150");
   if (cfg.total_computation_time < 0) throw InvalidInput("time limit must not be negative");
   if (cfg.min_items_separation &&
-      (!std::isfinite(*cfg.min_items_separation) || *cfg.min_items_separation < 0))
-    throw InvalidInput("item separation must be a finite number of at least 0");
+      !(*cfg.min_items_separation >= 0 && *cfg.min_items_separation <= MOST))
+    throw InvalidInput("item separation must be a number from 0 to 1e150");
   if (cfg.max_iterations && *cfg.max_iterations < 0)
     throw InvalidInput("iteration budget must not be negative");
   if (cfg.workers < 0) throw InvalidInput("number of workers must not be negative");
@@ -131,19 +142,31 @@ Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig&
   for (const std::exception_ptr& e : failed)
     if (e) std::rethrow_exception(e);
   // The longest strip any layout needs: every piece in a column of its own.
-  double reach = p.height;
+  double reach = p.height, sizes = 0;
   for (ItemType& type : prepared) {
     const Item& item = inst.items[type.item];
     if (type.shapes.empty()) continue;
     const int t = static_cast<int>(p.types.size());
     const Box& b = type.shapes[0].box;
-    reach += std::max(b.x1 - b.x0, b.y1 - b.y0) * item.demand;
+    sizes += std::max(b.x1 - b.x0, b.y1 - b.y0) * item.demand;
     p.types.push_back(std::move(type));
     for (int k = 0; k < item.demand; ++k)
       p.pieces.push_back({t});
   }
+  reach += sizes;
+  const double separation = cfg.min_items_separation.value_or(0.0);
+  if (separation > 0 && !p.pieces.empty()) {
+    // Columns a separation apart must still place the pieces to a millionth of their mean size,
+    // unless the pieces alone already take the strip that far.
+    const double n = static_cast<double>(p.pieces.size());
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double longest = reach + separation * n;
+    if (!(longest * eps <= std::max(1e-6 * sizes / n, 2 * reach * eps)))
+      throw InvalidInput("item separation is too large: the strip's coordinates would lose "
+                         "precision");
+  }
   p.touch = std::max(TOUCH_GAP, TOUCH_SHARE * reach);
-  p.gap = std::max(p.touch, cfg.min_items_separation.value_or(0.0));
+  p.gap = std::max(p.touch, separation);
   std::stable_sort(p.pieces.begin(), p.pieces.end(), [&p](const Piece& a, const Piece& b) {
     return p.types[a.type].area > p.types[b.type].area;
   });

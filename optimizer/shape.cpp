@@ -153,8 +153,11 @@ std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count)
   // do not eat into the search time.
   const double cells = std::clamp(400000.0 / static_cast<double>(ring.size()), 100.0, 2500.0);
   const double cell = std::max(std::min(w, h) / 10.0, std::sqrt(w * h / cells));
-  const int nx = std::max(1, static_cast<int>(std::ceil(w / cell)));
-  const int ny = std::max(1, static_cast<int>(std::ceil(h / cell)));
+  // A sliver or a very long ring spans many cells along its length: no more than `cells` there
+  // either, whatever its size.
+  const int most = static_cast<int>(cells);
+  const int nx = clamped_index(std::ceil(w / cell), 1, most);
+  const int ny = clamped_index(std::ceil(h / cell), 1, most);
   std::vector<Circle> found;
   for (int k = 0; k < count; ++k) {
     Circle best{{0, 0}, -1};

@@ -211,8 +211,12 @@ class Cells {
     const Point& q = r.pt[r.next[i]];
     return std::abs(q.x - p.x) + std::abs(q.y - p.y);
   }
+  // Cells lie within the ring's bounds, about a million across; an offset out of all range
+  // (or not a number) is held to a cell far beyond them before it becomes an integer.
   static std::int64_t cell_of(double offset, double size) {
-    return static_cast<std::int64_t>(std::floor(offset / size));
+    constexpr double FAR = 1 << 27;
+    const double c = std::floor(offset / size);
+    return static_cast<std::int64_t>(c > -FAR ? (c < FAR ? c : FAR) : -FAR);
   }
   static std::uint64_t key(int level, std::int64_t x, std::int64_t y) {
     constexpr std::int64_t BIAS = std::int64_t{1} << 28;
