@@ -14,7 +14,7 @@ build="${TWK_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 all=(dxf_text dxf_binary dxf_import dxf_roundtrip svg_readers svg_path cli_parts stock_file
-     support_reply)
+     support_reply optimizer_solve)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
