@@ -60,6 +60,12 @@ void App::nest() {
     dialogs.error(APP, "The sheet length must be larger than twice the margin (or 0 for a roll).");
     return;
   }
+  // No two parts could keep a wider gap on the sheet; numbers that large also cost the
+  // optimizer its precision.
+  if (S.gap > S.sheet_width) {
+    dialogs.error(APP, "The gap between parts must not be larger than the sheet width.");
+    return;
+  }
   S.seconds = std::max(S.seconds, 1);
   _start(S);
 }

@@ -202,6 +202,11 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
                 },
                 "The sheet length must be larger than twice the margin (or 0 for a roll).",
                 "error"},
+           // A gap of 3e307 once crashed the optimizer; none larger than the width can be kept.
+           Case{"gap wider than the sheet", [](App& a) { a.v_gap.set("3e307"); },
+                "The gap between parts must not be larger than the sheet width.", "error"},
+           Case{"gap just wider than the sheet", [](App& a) { a.v_gap.set("1500.5"); },
+                "The gap between parts must not be larger than the sheet width.", "error"},
        }) {
     give_parts({part("plate", 100, 50, 3), part("rib", 40, 20, 1)});
     reset_fields();
@@ -216,6 +221,12 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
     EXPECT_FALSE(app->busy) << c.what;
   }
   EXPECT_THAT(script.runs(), IsEmpty());
+
+  // A gap as wide as the sheet passes.
+  reset_fields();
+  app->v_gap.set("1500");
+  nest_with(sheets(1, 500));
+  EXPECT_EQ(script.runs().back().gap, 1500);
 
   // A roll passes whatever the margin; search times below a second become one second.
   struct Time {
