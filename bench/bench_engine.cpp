@@ -2,8 +2,11 @@
 // (margin 5, gap 5, quarter turns) with our optimizer and a 30 s search time each. Prints per
 // job the sheets used, the area lower bound, the material usage and the wall time.
 //
-//   bench_engine [seconds] [job-name ...]
+//   bench_engine [--workers N] [seconds] [job-name ...]
+//
+// --workers: the optimizer's search threads (one per hardware thread unless given).
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -112,17 +115,28 @@ std::vector<Job> jobs() {
   return out;
 }
 
-bool wanted(const std::string& name, int argc, char** argv) {
-  if (argc <= 2) return true;
-  for (int k = 2; k < argc; ++k)
-    if (name == argv[k]) return true;
-  return false;
+bool wanted(const std::string& name, const std::vector<std::string>& names) {
+  return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int workers = 0;
+  if (args.size() >= 2 && args[0] == "--workers") {
+    workers = std::atoi(args[1].c_str());
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  int seconds = !args.empty() ? std::atoi(args[0].c_str()) : 30;
+  const std::vector<std::string> names(args.begin() + (args.empty() ? 0 : 1), args.end());
+  twk_core::NesterOptions options;
+  options.solver = [workers](const optimizer::StripPackingInstance& instance,
+                             const optimizer::StripPackingConfig& config, std::stop_token stop) {
+    optimizer::StripPackingConfig c = config;
+    c.workers = workers;
+    return instance.solve(c, std::move(stop));
+  };
   Settings s{.sheet_length = 3000,
              .sheet_width = 1500,
              .margin = 5,
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
   std::printf("| job | pieces | sheets | area bound | usage | last sheet mm | unplaced | wall s |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Job& job : jobs()) {
-    if (!wanted(job.name, argc, argv)) continue;
+    if (!wanted(job.name, names)) continue;
     int pieces = 0;
     double area = 0.0;
     for (const Part& p : job.parts) {
@@ -141,7 +155,7 @@ int main(int argc, char** argv) {
       area += p.geom.area() * p.qty;
     }
     auto t0 = std::chrono::steady_clock::now();
-    Result res = Nester(job.parts, s).run();
+    Result res = Nester(job.parts, s, {}, options).run();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     int unplaced = 0;
     for (const auto& [i, n] : res.unplaced)

@@ -36,12 +36,16 @@ endfunction()
 
 # A test binary of one folder. Tests that need a display carry the label "gui" and run under
 # a private X server of their own (scripts/with-xvfb.sh), with a screen of SCREEN (1024x768x24
-# unless given).
+# unless given). Tests that run threads of their own ask the test command for PROCESSORS (one
+# unless given), so that `ctest -j N` runs no more threads than N.
 function(twk_test name)
   if(NOT TWK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "SCREEN" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SCREEN;PROCESSORS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN 1024x768x24)
   endif()
@@ -50,8 +54,9 @@ function(twk_test name)
   if(ARG_GUI)
     add_test(NAME ${name}
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_SCREEN} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300 PROCESSORS ${ARG_PROCESSORS})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
   endif()
 endfunction()

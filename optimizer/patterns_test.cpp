@@ -12,6 +12,9 @@ namespace optimizer::detail {
 namespace {
 
 const std::vector<double> QUARTERS{0, 90, 180, 270};
+// Threads of every call here: the test registration asks the test command for as many
+// processors.
+constexpr int WORKERS = 2;
 
 std::vector<Point> arc_segment(double r_out, double r_in, double sweep, int steps) {
   std::vector<Point> out;
@@ -53,7 +56,7 @@ TEST(Patterns, FirstLayoutOfManyCopiesRepeatsAPattern) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const StripPackingInstance inst{"copies", c.height, {{"x", c.ring, c.copies, QUARTERS}}};
-    const StripPackingConfig cfg{.max_iterations = 0};
+    const StripPackingConfig cfg{.max_iterations = 0, .workers = WORKERS};
     const StripPackingSolution sol = inst.solve(cfg);
     EXPECT_TRUE(check::check_layout(inst, cfg, sol).ok());
     EXPECT_EQ(sol.placed_items.size(), static_cast<std::size_t>(c.copies));
@@ -80,7 +83,7 @@ TEST(Patterns, LayoutsKeepEveryGuarantee) {
     const StripPackingConfig cfg{.min_items_separation = gap};
     const Problem p = problem_of(inst, cfg);
     ASSERT_TRUE(worth_patterns(p));
-    const std::vector<Layout> layouts = pattern_layouts(p, 2, std::nullopt, {});
+    const std::vector<Layout> layouts = pattern_layouts(p, WORKERS, std::nullopt, {});
     ASSERT_FALSE(layouts.empty());
     for (const Layout& layout : layouts) {
       const StripPackingSolution sol = to_solution(inst, p, layout);
@@ -120,7 +123,7 @@ TEST(Patterns, RandomJobsGiveValidLayouts) {
     if (u(rng) < 0.4) cfg.min_items_separation = 0.5 + 3 * u(rng);
     const Problem p = problem_of(inst, cfg);
     if (!worth_patterns(p)) continue;
-    for (const Layout& layout : pattern_layouts(p, 4, std::nullopt, {})) {
+    for (const Layout& layout : pattern_layouts(p, WORKERS, std::nullopt, {})) {
       const check::Report rep = check::check_layout(inst, cfg, to_solution(inst, p, layout));
       EXPECT_TRUE(rep.ok()) << rep.summary();
     }
