@@ -132,16 +132,25 @@ std::vector<double> min_area_rect_angles(const std::vector<Point>& ring) {
 
 namespace {
 
-// Radius of the largest circle at p that stays inside the ring and outside the circles found.
-double clearance(const std::vector<Point>& ring, const std::vector<Circle>& taken, Point p) {
+// Radius of the largest circle at p that stays inside the ring; -1 outside it.
+double ring_clearance(const std::vector<Point>& ring, Point p) {
   if (!inside_ring(ring, p)) return -1;
   double d2 = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < ring.size(); ++i)
     d2 = std::min(d2, point_segment_sq(p, ring[i], ring[(i + 1) % ring.size()]));
-  double d = std::sqrt(d2);
+  return std::sqrt(d2);
+}
+
+// That radius `d` at p, lowered to keep the circle outside the circles found.
+double clear_of(const std::vector<Circle>& taken, Point p, double d) {
+  if (d < 0) return d;
   for (const Circle& c : taken)
     d = std::min(d, std::hypot(p.x - c.c.x, p.y - c.c.y) - c.r);
   return d;
+}
+
+double clearance(const std::vector<Point>& ring, const std::vector<Circle>& taken, Point p) {
+  return clear_of(taken, p, ring_clearance(ring, p));
 }
 
 }  // namespace
@@ -158,15 +167,21 @@ std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count)
   const int most = static_cast<int>(cells);
   const int nx = clamped_index(std::ceil(w / cell), 1, most);
   const int ny = clamped_index(std::ceil(h / cell), 1, most);
+  // The grid points' distances to the ring, once: the circles found only lower them.
+  std::vector<Point> grid;
+  std::vector<double> to_ring;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      grid.push_back({b.x0 + (i + 0.5) * w / nx, b.y0 + (j + 0.5) * h / ny});
+      to_ring.push_back(ring_clearance(ring, grid.back()));
+    }
   std::vector<Circle> found;
   for (int k = 0; k < count; ++k) {
     Circle best{{0, 0}, -1};
-    for (int i = 0; i < nx; ++i) {
-      for (int j = 0; j < ny; ++j) {
-        const Point p{b.x0 + (i + 0.5) * w / nx, b.y0 + (j + 0.5) * h / ny};
-        const double r = clearance(ring, found, p);
-        if (r > best.r) best = {p, r};
-      }
+    for (std::size_t g = 0; g < grid.size(); ++g) {
+      if (to_ring[g] <= best.r) continue;  // the circles found cannot raise it
+      const double r = clear_of(found, grid[g], to_ring[g]);
+      if (r > best.r) best = {grid[g], r};
     }
     if (best.r <= 0) break;
     // Pattern search from the best grid point.
