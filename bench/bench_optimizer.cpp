@@ -6,6 +6,8 @@
 //   bench_optimizer [--data DIR] [--time S] [--seed N] [--only NAME] [--workers N]
 //                   [--iterations N]   (a fixed budget per search thread instead of the time)
 //   bench_optimizer --own [--time S] [--seed N] [--only NAME] [--workers N]
+//   bench_optimizer --exact [--time S] [--seed N] [--only NAME] [--workers N]
+//                   (rectangles cut into pieces: exact fits, density 100 % at the bound)
 //   bench_optimizer --big [--copies N] [--time S]   (20 types of N copies; time 0 by default)
 //   bench_optimizer --huge POINTS [--time S]        (one outline of POINTS points and 20 squares)
 //   bench_optimizer --many PIECES [--types N] [--time S]   (PIECES pieces of N types, 40 unless
@@ -170,8 +172,9 @@ std::size_t most_points(const optimizer::StripPackingInstance& inst) {
   return n;
 }
 
-// The generated set: density, and how much longer than its lower bound each layout is.
-int run_own(optimizer::StripPackingConfig cfg, const std::string& only) {
+// A generated set: density, and how much longer than its lower bound each layout is.
+int run_own(const std::vector<bench::GeneratedJob>& jobs, optimizer::StripPackingConfig cfg,
+            const std::string& only) {
   std::printf("time limit %d s, seed %lld\n\n", cfg.total_computation_time,
               static_cast<long long>(cfg.seed));
   std::printf(
@@ -182,7 +185,8 @@ int run_own(optimizer::StripPackingConfig cfg, const std::string& only) {
   double sum = 0;
   int count = 0;
   bool all_ok = true;
-  for (const bench::GeneratedJob& job : bench::own_jobs()) {
+  int exact = 0, fits = 0;
+  for (const bench::GeneratedJob& job : jobs) {
     const auto& inst = job.instance;
     if (!only.empty() && only != inst.name) continue;
     cfg.min_items_separation = job.separation;
@@ -197,7 +201,12 @@ int run_own(optimizer::StripPackingConfig cfg, const std::string& only) {
     sum += r.density;
     ++count;
     all_ok = all_ok && r.feasible;
+    if (job.family == "exact fit") {
+      ++exact;
+      fits += r.density >= 99.5 ? 1 : 0;
+    }
   }
+  if (exact > 0) std::printf("\nexact fits at 99.5 %% or more: %d of %d\n", fits, exact);
   for (const auto& [family, acc] : by_family)
     std::printf("\nmean density, %s: %.2f %%", family.c_str(), acc.first / acc.second);
   if (count > 0) std::printf("\nmean density, all: %.2f %%\n", sum / count);
@@ -219,7 +228,7 @@ int main(int argc, char** argv) {
   std::string data = TWK_ESICUP_DIR;
   std::string only;
   optimizer::StripPackingConfig cfg{.total_computation_time = 2, .seed = 1};
-  bool big = false, timed = false, own = false;
+  bool big = false, timed = false, own = false, exact = false;
   int copies = 50, huge = 0, many = 0, types = 40;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -248,6 +257,8 @@ int main(int argc, char** argv) {
       picture_dir = next();
     else if (a == "--own")
       own = true;
+    else if (a == "--exact")
+      exact = true;
     else if (a == "--huge")
       huge = std::stoi(next());
     else if (a == "--many")
@@ -265,7 +276,8 @@ int main(int argc, char** argv) {
     if (many > 0) return run_one(bench::many_pieces(many, std::clamp(types, 1, many)), cfg);
     return run_one(big_instance(copies), cfg);
   }
-  if (own) return run_own(cfg, only);
+  if (own) return run_own(bench::own_jobs(), cfg, only);
+  if (exact) return run_own(bench::exact_fit_jobs(), cfg, only);
 
   std::printf("time limit %d s, seed %lld\n\n", cfg.total_computation_time,
               static_cast<long long>(cfg.seed));

@@ -398,6 +398,171 @@ GeneratedJob sheet_metal(std::uint64_t seed, int types, double height, std::opti
   return job("sheet metal", "metal" + std::to_string(seed % 100), height, std::move(items), sep);
 }
 
+// ---- Exact fits: a rectangle cut into pieces, so that the pieces fill the strip completely
+// at the length of the rectangle.
+
+// The convex ring cut by the line through c along d: the part left of the line and the part
+// right of it, both counter-clockwise, sharing the two points where the line crosses the ring
+// (the same numbers in both, so the parts fit exactly). `chord` gets those points in the order
+// in which the left part runs along the cut. Empty parts when the line misses the ring.
+std::pair<Ring, Ring> cut_convex(const Ring& poly, Point c, Point d,
+                                 std::pair<Point, Point>& chord) {
+  Ring left, right;
+  std::vector<Point> crossings;
+  const std::size_t n = poly.size();
+  auto side = [&](Point p) { return d.x * (p.y - c.y) - d.y * (p.x - c.x); };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = poly[i], b = poly[(i + 1) % n];
+    const double sa = side(a), sb = side(b);
+    if (sa >= 0) left.push_back(a);
+    if (sa <= 0) right.push_back(a);
+    if (sa == 0) crossings.push_back(a);
+    if ((sa > 0 && sb < 0) || (sa < 0 && sb > 0)) {
+      const double t = sa / (sa - sb);
+      const Point x{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      left.push_back(x);
+      right.push_back(x);
+      crossings.push_back(x);
+    }
+  }
+  if (crossings.size() != 2 || left.size() < 3 || right.size() < 3) return {};
+  auto crossing = [&](Point p) {
+    return (p.x == crossings[0].x && p.y == crossings[0].y) ||
+           (p.x == crossings[1].x && p.y == crossings[1].y);
+  };
+  for (std::size_t i = 0; i < left.size(); ++i)
+    if (crossing(left[i]) && crossing(left[(i + 1) % left.size()]))
+      chord = {left[i], left[(i + 1) % left.size()]};
+  return {left, right};
+}
+
+bool inside_convex(const Ring& poly, Point p) {
+  for (std::size_t i = 0; i < poly.size(); ++i)
+    if (cross(poly[i], poly[(i + 1) % poly.size()], p) <= 0) return false;
+  return true;
+}
+
+// Puts `p` into the ring right after point `after`.
+void insert_after(Ring& r, Point after, Point p) {
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (r[i].x == after.x && r[i].y == after.y) {
+      r.insert(r.begin() + static_cast<std::ptrdiff_t>(i) + 1, p);
+      return;
+    }
+}
+
+// A rectangle of `height` by `length` cut into `pieces` pieces: straight cuts across the largest
+// parts at first; the last `bent` cuts have a kink, or two (a step like a puzzle piece's), so that
+// some pieces are concave. Every cut leaves at least a quarter of the part on either side.
+std::vector<Ring> cut_rectangle(Rng& rng, double height, double length, int pieces, int bent) {
+  struct Part {
+    Ring ring;
+    bool convex;
+  };
+  std::vector<Part> parts{{{{0, 0}, {length, 0}, {length, height}, {0, height}}, true}};
+  while (static_cast<int>(parts.size()) < pieces) {
+    // One of the two largest convex parts.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (parts[i].convex) order.push_back(i);
+    if (order.empty()) throw std::runtime_error("no part left to cut");
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return ring_area(parts[a].ring) > ring_area(parts[b].ring);
+    });
+    const std::size_t pick = order[order.size() > 1 && integer(rng, 0, 2) == 0 ? 1 : 0];
+    const Ring poly = parts[pick].ring;
+    const double area = ring_area(poly);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    Point mid{0, 0};
+    for (const Point& p : poly) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+      mid = {mid.x + p.x / static_cast<double>(poly.size()),
+             mid.y + p.y / static_cast<double>(poly.size())};
+    }
+    const bool kinked = static_cast<int>(parts.size()) >= pieces - bent;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 200) throw std::runtime_error("generator found no cut in 200 attempts");
+      // Across the longer side of the part's box, give or take 35 degrees, near its middle.
+      const double across = (x1 - x0 > y1 - y0 ? PI / 2 : 0) + uniform(rng, -0.6, 0.6);
+      const Point d{std::cos(across), std::sin(across)};
+      const Point c{mid.x + uniform(rng, -0.15, 0.15) * (x1 - x0),
+                    mid.y + uniform(rng, -0.15, 0.15) * (y1 - y0)};
+      std::pair<Point, Point> chord;
+      auto [left, right] = cut_convex(poly, c, d, chord);
+      if (left.empty()) continue;
+      const double la = ring_area(left), ra = ring_area(right);
+      if (la < 0.25 * area || ra < 0.25 * area) continue;
+      bool convex_left = true, convex_right = true;
+      if (kinked) {
+        // Kinks off the chord by up to a fifth of its length, into either part: the triangle
+        // between the chord and a kink lies inside the convex part it goes into, so both parts
+        // stay simple.
+        const auto [p, q] = chord;
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        const Point normal{(q.y - p.y) / len, -(q.x - p.x) / len};  // into the right part
+        const int kinks = integer(rng, 1, 2);
+        std::vector<Point> pts;  // along the cut from p to q
+        for (int k = 1; k <= kinks; ++k) {
+          const double t = static_cast<double>(k) / (kinks + 1) + uniform(rng, -0.08, 0.08);
+          const double off = uniform(rng, 0.08, 0.2) * len * (k == 2 ? -1.0 : 1.0) *
+                             (kinks == 1 && integer(rng, 0, 1) == 0 ? -1.0 : 1.0);
+          pts.push_back(
+              {p.x + (q.x - p.x) * t + normal.x * off, p.y + (q.y - p.y) * t + normal.y * off});
+        }
+        // The left part runs p to q along the cut, the right part q to p.
+        Point after = p;
+        for (const Point& k : pts) {
+          insert_after(left, after, k);
+          after = k;
+        }
+        after = q;
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it) {
+          insert_after(right, after, *it);
+          after = *it;
+        }
+        const bool within =
+            std::all_of(pts.begin(), pts.end(), [&](Point k) { return inside_convex(poly, k); });
+        if (!within || !simple(left) || !simple(right) || ring_area(left) < 0.2 * area ||
+            ring_area(right) < 0.2 * area)
+          continue;
+        convex_left = convex_right = false;
+      }
+      parts[pick] = {std::move(left), convex_left};
+      parts.push_back({std::move(right), convex_right});
+      break;
+    }
+  }
+  std::vector<Ring> out;
+  for (Part& part : parts)
+    out.push_back(std::move(part.ring));
+  return out;
+}
+
+GeneratedJob exact_fit(std::uint64_t seed, double height, double length, int pieces, int bent,
+                       const std::vector<double>& orients) {
+  Rng rng(seed);
+  std::vector<Ring> rings = cut_rectangle(rng, height, length, pieces, bent);
+  // In a shuffled order, each part moved to its own origin as a drawing would give it.
+  std::shuffle(rings.begin(), rings.end(), rng);
+  std::vector<optimizer::Item> items;
+  for (Ring& r : rings) {
+    double x0 = 1e300, y0 = 1e300;
+    for (const Point& p : r) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+    }
+    for (Point& p : r)
+      p = {p.x - x0, p.y - y0};
+    items.push_back(item("x" + std::to_string(items.size()), std::move(r), 1, orients));
+  }
+  GeneratedJob j = job("exact fit", "exact" + std::to_string(seed % 100), height, std::move(items));
+  j.length_bound = length;
+  return j;
+}
+
 }  // namespace
 
 double length_bound(const optimizer::StripPackingInstance& inst) {
@@ -439,6 +604,22 @@ std::vector<GeneratedJob> own_jobs() {
   out.push_back(sheet_metal(401, 20, 1500, std::nullopt));
   out.push_back(sheet_metal(402, 28, 1500, std::nullopt));
   out.push_back(sheet_metal(403, 24, 1250, 5.0));
+  return out;
+}
+
+std::vector<GeneratedJob> exact_fit_jobs() {
+  const std::vector<double> fixed{0};
+  std::vector<GeneratedJob> out;
+  out.push_back(exact_fit(501, 100, 100, 12, 4, fixed));
+  out.push_back(exact_fit(502, 100, 150, 16, 6, fixed));
+  out.push_back(exact_fit(503, 200, 300, 20, 8, fixed));
+  out.push_back(exact_fit(504, 100, 100, 10, 4, HALVES));
+  out.push_back(exact_fit(505, 500, 800, 24, 8, fixed));
+  out.push_back(exact_fit(506, 100, 200, 18, 6, HALVES));
+  out.push_back(exact_fit(507, 300, 300, 14, 5, QUARTERS));
+  out.push_back(exact_fit(508, 1000, 1500, 30, 10, fixed));
+  out.push_back(exact_fit(509, 100, 120, 8, 3, fixed));
+  out.push_back(exact_fit(510, 250, 400, 22, 8, HALVES));
   return out;
 }
 

@@ -14,7 +14,7 @@
 namespace bench {
 
 struct GeneratedJob {
-  std::string family;  // "detailed", "homogeneous" or "sheet metal"
+  std::string family;  // "detailed", "homogeneous", "sheet metal" or "exact fit"
   optimizer::StripPackingInstance instance;
   std::optional<double> separation;
   // No layout is shorter than this: the total item area over the strip height, or the
@@ -24,6 +24,10 @@ struct GeneratedJob {
 
 // The benchmark set, in a fixed order.
 std::vector<GeneratedJob> own_jobs();
+
+// Jobs whose pieces fill the strip exactly: a rectangle cut into 8 to 30 pieces, some concave,
+// at fixed turns. `length_bound` is the rectangle's length, reached only by an exact fit.
+std::vector<GeneratedJob> exact_fit_jobs();
 
 // One part of `points` points (a wavy disc) and a few small squares, on a strip it fits.
 optimizer::StripPackingInstance huge_outline(int points);
