@@ -12,6 +12,7 @@
 
 #include "optimizer/collision.hpp"
 #include "optimizer/constructive.hpp"
+#include "optimizer/exact_fit.hpp"
 #include "optimizer/final_check.hpp"
 #include "optimizer/patterns.hpp"
 #include "optimizer/pool.hpp"
@@ -33,6 +34,10 @@ constexpr double FILL_SHARE = 0.15;
 constexpr double PREPARE_SHARE = 0.4;
 // Pattern layouts are given up when not done by this share of the time the first layout left.
 constexpr double PATTERN_SHARE = 0.3;
+// Pieces that may fill the strip exactly are put together in this share of the time limit (of
+// 1 s for a limit of 0), trying at most EXACT_NODES pieces in place.
+constexpr double EXACT_SHARE = 0.05;
+constexpr std::int64_t EXACT_NODES = 2000;
 // Further first layouts by other orders of the pieces, when each takes under a twentieth of the
 // limit.
 constexpr int ORDERS = 2;
@@ -308,7 +313,9 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   const bool timed = bounded && config.total_computation_time > 0;
   const auto limit = std::chrono::seconds(std::max(1, config.total_computation_time));
   const auto end = start + limit;
-  auto share = [&](double s) { return start + std::chrono::duration_cast<Clock::duration>(limit * s); };
+  auto share = [&](double s) {
+    return start + std::chrono::duration_cast<Clock::duration>(limit * s);
+  };
   detail::FillBudget fill;
   fill.stop = stop;
   fill.threads = detail::worker_count(config);
@@ -350,6 +357,16 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
     for (detail::Layout& l :
          detail::other_orders(p, stats.heights, fill.threads, *fill.deadline, stop))
       firsts.push_back(std::move(l));
+  }
+  // Pieces that can fill the strip completely are put together as a puzzle is.
+  {
+    std::optional<Clock::time_point> by;
+    if (bounded)
+      by = std::min(
+          end - detail::SEARCH_RESERVE,
+          Clock::now() + std::chrono::duration_cast<Clock::duration>(limit * detail::EXACT_SHARE));
+    if (std::optional<detail::Layout> l = detail::exact_fit(p, detail::EXACT_NODES, by, stop))
+      firsts.push_back(std::move(*l));
   }
   layout = detail::shortest(p, firsts);
   const bool search =
