@@ -1,5 +1,6 @@
 // The SVG path data and transform parsers. Path data never throws for bad data; the transform
-// parser throws std::invalid_argument only.
+// parser throws std::invalid_argument, or TransformOverflow when its product overflows, and
+// never answers a matrix with an entry that is not finite.
 
 #include <cmath>
 #include <stdexcept>
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const kd_geom::SvgMatrix m = kd_geom::_parse_transform(text);
     for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
-      if (std::isnan(v)) fuzz::fail("a transform entry that is not a number");
+      if (!std::isfinite(v)) fuzz::fail("a transform entry that is not finite");
   } catch (const std::invalid_argument&) {
+  } catch (const kd_geom::TransformOverflow&) {
   }
   return 0;
 }

@@ -67,6 +67,7 @@ struct DxfRings {
   double header_k = 1.0;  // the unit factor the drawing's header declares
   bool damaged = false;  // read by the recovering read: parts of the drawing may be missing
   std::size_t left_out = 0;  // outlines the reader left out for crossing themselves too often
+  std::size_t images_left_out = 0;  // SVG images left out for a transform out of range
 };
 
 // Points all rings of one drawing may hold together; beyond it the drawing is refused as too

@@ -98,6 +98,7 @@ DxfRings _rings_from_svg(const std::string& path) {
   DxfRings out;
   const kd_geom::SvgShapes svg = kd_geom::parse_svg(path);
   out.left_out = svg.left_out;
+  out.images_left_out = svg.images_left_out;
   for (const geo::Geometry& shape : svg.shapes) {
     const geo::GeometryList members =
         shape.kind() == geo::Kind::polygon ? geo::GeometryList{shape} : shape.members();
@@ -150,6 +151,10 @@ Loaded detail::load(const std::string& path, const std::string& units,
   geo::GeometryList polys = build_parts(settled.rings, &left_out);
   if (left_out)
     out.notes.push_back(file_name + ": an outline crosses itself too often to repair — left out");
+  if (read.images_left_out)
+    out.notes.push_back(
+        common::strprintf("%s: %d image(s) placed out of range by their transform — left out",
+                          file_name.c_str(), static_cast<int>(read.images_left_out)));
   if (!chained.still_open.empty())
     out.notes.push_back(common::strprintf("%d open path(s) could not be closed and were skipped",
                                           static_cast<int>(chained.still_open.size())));

@@ -298,6 +298,18 @@ TEST(Load, NotesWhatItCouldNotUse) {
                    "1 open path(s) could not be closed and were skipped", "Ignored: 1 TEXT"}));
 }
 
+// An image that its transforms place out of range refused the whole drawing ("affine matrix entry
+// is not finite"); it is left out with a note, and the rest of the drawing comes in.
+TEST(Load, NotesImagesPlacedOutOfRange) {
+  Drawings d;
+  const std::string image = "<image width='4' height='4' transform='scale(1e200) scale(1e200)'/>";
+  Loaded got =
+      load(d.svg("far.svg", "<g><rect width='5' height='5'/><g>" + image + image + "</g></g>"));
+  ASSERT_EQ(got.parts.size(), 1u);
+  EXPECT_EQ(got.notes,
+            (Notes{"far.svg: 2 image(s) placed out of range by their transform — left out"}));
+}
+
 TEST(Load, SaysWhenADamagedDrawingWasOnlyPartlyRead) {
   // A plate with four holes, each drawn after the plate.
   const std::string holes =

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,16 +115,27 @@ Contour _poly_points(const platform::XmlElement& el, double sc);
 // std::invalid_argument when an attribute that is present is not a plain number.
 std::vector<Contour> _el_contours(const platform::XmlElement& el, double sc);
 
+// A transform whose matrix does not fit in doubles, as scale(1e200) scale(1e200) does not.
+class TransformOverflow : public std::range_error {
+ public:
+  TransformOverflow() : std::range_error("transform out of range") {}
+};
+
+// Whether every entry of the matrix is finite.
+bool is_finite(const SvgMatrix& m);
+
 // The matrix of a transform attribute, items composed so that the first written acts last;
 // skews and malformed matrices are skipped. Throws std::invalid_argument for a translate, scale
-// or rotate without any number, or a number beyond the range of a double.
+// or rotate without any number, or a number beyond the range of a double, and TransformOverflow
+// when the product of the items overflows.
 SvgMatrix _parse_transform(std::string_view t);
 
 // Outer contours of an image element: the silhouette of its picture's alpha channel stretched
 // over the element's box, or the box itself when the picture cannot be had or has no alpha;
 // then `chain` (identity when none) and `sc` are applied. A linked picture is a local file:
 // relative links are taken from `base_dir`. Throws std::invalid_argument when x, y, width or
-// height is present but not a number.
+// height is present but not a number, and TransformOverflow when `chain` and `sc` place the box
+// beyond the range of doubles.
 std::vector<Contour> _image_contours(const platform::XmlElement& el, double sc,
                                      const std::filesystem::path& base_dir,
                                      const std::optional<SvgMatrix>& chain = std::nullopt);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -98,6 +99,12 @@ std::vector<Contour> _image_contours(const platform::XmlElement& el, double sc,
   if (w <= 0 || h <= 0) return {};
 
   geo::Geometry shape = geo::box(x, y, x + w, y + h);
+  const SvgMatrix m = chain.value_or(SvgMatrix{});
+  // The picture lies inside its box, so a box placed within range keeps all of it in range.
+  for (Point corner : {Point{x, y}, Point{x + w, y}, Point{x, y + h}, Point{x + w, y + h}}) {
+    const Point placed = apply(m, corner);
+    if (!std::isfinite(placed.x * sc) || !std::isfinite(placed.y * sc)) throw TransformOverflow();
+  }
   try {
     if (std::optional<geo::Geometry> traced = trace(link_of(el), base_dir, x, y, w, h))
       shape = *traced;
@@ -106,7 +113,6 @@ std::vector<Contour> _image_contours(const platform::XmlElement& el, double sc,
   }
   if (shape.is_empty()) return {};
 
-  const SvgMatrix m = chain.value_or(SvgMatrix{});
   shape = geo::affine_transform(shape,
                                 {.a = m.a, .b = m.c, .d = m.b, .e = m.d, .xoff = m.e, .yoff = m.f});
   shape = geo::affine_transform(shape, {.a = sc, .e = sc});

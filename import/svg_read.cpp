@@ -21,13 +21,18 @@ std::string local_name(const std::string& tag) {
   return brace == std::string::npos ? tag : tag.substr(brace + 1);
 }
 
-// Coordinates that overflow once scaled would spread into the geometry as infinities.
-void check_finite(const std::vector<Contour>& contours, const platform::XmlElement& el) {
+bool all_finite(const std::vector<Contour>& contours) {
   for (const Contour& c : contours)
     for (const Point& p : c)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y))
-        throw std::runtime_error("coordinates out of range in a '" + local_name(el.tag()) +
-                                 "' element");
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+// Coordinates that overflow once scaled would spread into the geometry as infinities.
+void check_finite(const std::vector<Contour>& contours, const platform::XmlElement& el) {
+  if (!all_finite(contours))
+    throw std::runtime_error("coordinates out of range in a '" + local_name(el.tag()) +
+                             "' element");
 }
 
 bool is_shape(const std::string& tag) {
@@ -46,18 +51,27 @@ geo::Geometry repaired(const geo::Geometry& g) {
   return g.is_valid() ? g : geo::buffer(g, 0.0);
 }
 
-// Walks one child of the layer: its images with the transforms that place them.
+// Walks one child of the layer: its images with the transforms that place them. The images
+// below an element whose transform, taken with those around it, overflows, and an image placed
+// beyond the range of doubles, are left out and counted.
 class ImageWalk {
  public:
-  ImageWalk(double sc, std::filesystem::path folder) : sc_(sc), folder_(std::move(folder)) {}
+  ImageWalk(double sc, std::filesystem::path folder, std::size_t& left_out)
+      : sc_(sc), folder_(std::move(folder)), left_out_(left_out) {}
 
   std::vector<Contour> operator()(const platform::XmlElement& el, SvgMatrix chain) const {
-    std::optional<std::string_view> t = el.get("transform");
-    if (t && !t->empty()) chain = chain * _parse_transform(*t);
-    if (el.tag() == SVG + "image") {
-      std::vector<Contour> out = _image_contours(el, sc_, folder_, chain);
-      check_finite(out, el);
-      return out;
+    const bool image = el.tag() == SVG + "image";
+    try {
+      std::optional<std::string_view> t = el.get("transform");
+      if (t && !t->empty()) chain = chain * _parse_transform(*t);
+      if (!is_finite(chain)) throw TransformOverflow();
+      if (image) {
+        std::vector<Contour> out = _image_contours(el, sc_, folder_, chain);
+        if (!all_finite(out)) throw TransformOverflow();
+        return out;
+      }
+    } catch (const TransformOverflow&) {
+      return leave_out(el);
     }
     std::vector<Contour> out;
     for (const platform::XmlElement& c : el.children()) {
@@ -68,8 +82,15 @@ class ImageWalk {
   }
 
  private:
+  std::vector<Contour> leave_out(const platform::XmlElement& el) const {
+    for (const platform::XmlElement& e : el.iter())
+      left_out_ += e.tag() == SVG + "image";
+    return {};
+  }
+
   double sc_;
   std::filesystem::path folder_;
+  std::size_t& left_out_;
 };
 
 std::vector<Contour> shape_contours(const platform::XmlElement& el, double sc) {
@@ -136,7 +157,7 @@ SvgShapes parse_svg(const std::string& path) {
   SvgShapes out;
   out.sc = platform::svg_scale(root);
   const double sc = out.sc;
-  const ImageWalk imgs(sc, std::filesystem::absolute(path).parent_path());
+  const ImageWalk imgs(sc, std::filesystem::absolute(path).parent_path(), out.images_left_out);
   const platform::XmlElement layer = root.find(SVG + "g").value_or(root);
   for (const platform::XmlElement& ch : layer.children()) {
     const std::string& tag = ch.tag();

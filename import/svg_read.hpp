@@ -22,13 +22,15 @@ struct SvgShapes {
   geo::GeometryList shapes;  // one per child of the layer that gives any area, in document order
   double sc = 1.0;           // millimetres per user unit
   std::size_t left_out = 0;  // outlines that crossed themselves too often to be repaired
+  std::size_t images_left_out = 0;  // images their transforms place beyond the range of doubles
 };
 
 // Reads an SVG drawing. The layer is the root's first group (the root itself when it has none);
 // each of its children that is a group, a shape element or an image gives at most one shape:
 // a group's shape elements, at any depth, combined by the even-odd rule, with the traced areas
 // of its images added. Shape elements are read as written (their transforms are not applied,
-// y stays downwards); images are placed by the transforms between the layer and themselves.
+// y stays downwards); images are placed by the transforms between the layer and themselves, and
+// left out (counted) where those overflow or place them beyond the range of doubles.
 // The scale is the root's width in millimetres (mm, cm, in, pt, pc or px at 96 per inch; a bare
 // number is millimetres) over the third number of its viewBox. Throws when the file cannot be
 // read, the root's size cannot be made out, or an attribute that is read is not a finite number.

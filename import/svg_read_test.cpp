@@ -188,6 +188,27 @@ TEST(ParseSvg, TransformsMoveImagesButNotShapes) {
   EXPECT_EQ(s.shapes[1].bounds(), (geo::Bounds{0, 0, 24, 54}));
 }
 
+// An image that transforms place out of range is left out and counted; the shapes beside it and
+// the other images stay.
+TEST(ParseSvg, ImagesPlacedOutOfRangeAreLeftOut) {
+  SvgFile f;
+  const std::string image = "<image x='0' y='0' width='4' height='4'/>";
+  SvgShapes s = f.read(
+      "<g><g>" + rect(10, 10, 10, 10) +
+      "<image width='4' height='4' transform='scale(1e200) scale(1e200) translate(1)'/>" +
+      "<g transform='scale(1e200)'><image width='4' height='4' transform='scale(1e200)'/></g>" +
+      "<g transform='scale(1e300)'><image width='1e10' height='4'/>" +
+      "<image width='1e-300' height='1e-300'/></g></g>" +
+      "<g transform='scale(1e200) scale(1e200)'>" + image + image + rect(0, 0, 5, 5) + "</g>" +
+      "<g transform='translate(20)'>" + image + "</g></g>");
+  EXPECT_EQ(s.images_left_out, 5u);
+  ASSERT_EQ(s.shapes.size(), 3u);
+  // The first group keeps its square and the one image in range, the second its square.
+  EXPECT_NEAR(s.shapes[0].area(), 101, 1e-9);
+  EXPECT_EQ(s.shapes[1].bounds(), (geo::Bounds{0, 0, 5, 5}));
+  EXPECT_EQ(s.shapes[2].bounds(), (geo::Bounds{20, 0, 24, 4}));
+}
+
 TEST(ParseSvg, AnImageAloneGivesItsBoxAndImagesInOtherElementsAreNotRead) {
   SvgFile f;
   SvgShapes s = f.read(

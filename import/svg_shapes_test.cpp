@@ -141,5 +141,17 @@ TEST(ParseTransform, ItemsWithoutNumbersFail) {
   EXPECT_THROW(_parse_transform("translate(1e999)"), std::invalid_argument);
 }
 
+// Finite numbers whose product overflows made entries of inf and, once multiplied by 0, NaN.
+TEST(ParseTransform, AProductThatOverflowsFails) {
+  for (const char* t :
+       {"scale(1e200) scale(1e200) translate(1)", "scale(1e200) scale(1e200)",
+        "matrix(1e300 0 0 1 0 0) translate(1e300)", "rotate(45) scale(1.7e308) scale(2)"}) {
+    SCOPED_TRACE(t);
+    EXPECT_THROW_MSG(_parse_transform(t), TransformOverflow, "transform out of range");
+  }
+  // Large steps that come back into range are fine.
+  EXPECT_EQ(_parse_transform("scale(1e200) scale(1e-200)"), (SvgMatrix{1, 0, 0, 1, 0, 0}));
+}
+
 }  // namespace
 }  // namespace kd_geom

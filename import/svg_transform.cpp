@@ -17,6 +17,12 @@ Point apply(const SvgMatrix& m, Point p) {
   return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
 }
 
+bool is_finite(const SvgMatrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 namespace {
 
 bool is_word(char c) {
@@ -111,6 +117,8 @@ SvgMatrix _parse_transform(std::string_view t) {
       continue;  // skews and unknown names
     }
     m = m * q;
+    // Once an entry overflows, later items turn it into NaN (inf · 0).
+    if (!is_finite(m)) throw TransformOverflow();
   }
   return m;
 }
