@@ -2,7 +2,6 @@
 // parser throws std::invalid_argument, or TransformOverflow when its product overflows, and
 // never answers a matrix with an entry that is not finite.
 
-#include <cmath>
 #include <stdexcept>
 
 #include "fuzz/fuzz_support.hpp"
@@ -15,9 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kd_geom::_path_contours(text, sc, kd_geom::with_closed);
   }
   try {
-    const kd_geom::SvgMatrix m = kd_geom::_parse_transform(text);
-    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
-      if (!std::isfinite(v)) fuzz::fail("a transform entry that is not finite");
+    if (!geo::is_finite(kd_geom::_parse_transform(text)))
+      fuzz::fail("a transform entry that is not finite");
   } catch (const std::invalid_argument&) {
   } catch (const kd_geom::TransformOverflow&) {
   }

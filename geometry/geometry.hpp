@@ -289,6 +289,10 @@ struct AffineMatrix {
   friend bool operator==(const AffineMatrix&, const AffineMatrix&) = default;
 };
 
+// p · q: the matrix that applies q first and p after it.
+AffineMatrix operator*(const AffineMatrix& p, const AffineMatrix& q);
+// Whether every entry is finite.
+bool is_finite(const AffineMatrix& m);
 // Turn by degrees counter-clockwise about origin. Multiples of 90 degrees map coordinates
 // exactly: a sine or cosine below 2.5e-16 in magnitude counts as 0.
 AffineMatrix rotation_matrix(double degrees, Point origin);

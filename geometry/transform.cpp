@@ -46,6 +46,21 @@ int apply(double* x, double* y, void* data) {
 
 }  // namespace
 
+AffineMatrix operator*(const AffineMatrix& p, const AffineMatrix& q) {
+  return {.a = p.a * q.a + p.b * q.d,
+          .b = p.a * q.b + p.b * q.e,
+          .d = p.d * q.a + p.e * q.d,
+          .e = p.d * q.b + p.e * q.e,
+          .xoff = p.a * q.xoff + p.b * q.yoff + p.xoff,
+          .yoff = p.d * q.xoff + p.e * q.yoff + p.yoff};
+}
+
+bool is_finite(const AffineMatrix& m) {
+  for (double v : {m.a, m.b, m.d, m.e, m.xoff, m.yoff})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 AffineMatrix rotation_matrix(double degrees, Point origin) {
   if (!std::isfinite(degrees)) throw std::invalid_argument("rotation angle is not finite");
   auto [c, s] = cos_sin(degrees);
@@ -62,9 +77,7 @@ Point transform(const AffineMatrix& m, Point p) {
 }
 
 Geometry affine_transform(const Geometry& g, const AffineMatrix& m) {
-  for (double v : {m.a, m.b, m.d, m.e, m.xoff, m.yoff}) {
-    if (!std::isfinite(v)) throw std::invalid_argument("affine matrix entry is not finite");
-  }
+  if (!is_finite(m)) throw std::invalid_argument("affine matrix entry is not finite");
   AffineMatrix copy = m;
   return detail::take(GEOSGeom_transformXY_r(detail::ctx(), detail::get(g), &apply, &copy),
                       "affine_transform");

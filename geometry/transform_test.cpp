@@ -70,6 +70,18 @@ TEST(affine, matrix_order_and_helpers) {
   EXPECT_EQ(moved.interior_ring(0).bounds(), (Bounds{104, 4, 106, 6}));
 }
 
+// A product applies its right factor first: mapping through p · q is mapping through q, then p.
+TEST(affine, products_apply_the_right_factor_first) {
+  const AffineMatrix p{.a = 1, .b = 2, .d = 3, .e = 4, .xoff = 5, .yoff = 6};
+  const AffineMatrix q{.a = -2, .b = 0.5, .d = 7, .e = 1, .xoff = -3, .yoff = 8};
+  for (Point x : {Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{2.5, -4}})
+    EXPECT_EQ(transform(p * q, x), transform(p, transform(q, x)));
+  EXPECT_EQ(p * AffineMatrix{}, p);
+  EXPECT_EQ(AffineMatrix{} * p, p);
+  EXPECT_TRUE(is_finite(p));
+  EXPECT_FALSE(is_finite(AffineMatrix{.a = 1e200} * AffineMatrix{.a = 1e200}));
+}
+
 TEST(affine, rotation_matrix_matches_rotate) {
   AffineMatrix m = rotation_matrix(90, {2, 0});
   EXPECT_EQ(m.a, 0.0);

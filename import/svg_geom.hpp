@@ -43,20 +43,10 @@ struct Piece {
 using Object = std::vector<Piece>;
 using Objects = std::vector<Object>;
 
-// The six numbers of an SVG matrix: (x, y) maps to (a·x + c·y + e, b·x + d·y + f).
-struct SvgMatrix {
-  double a = 1.0;
-  double b = 0.0;
-  double c = 0.0;
-  double d = 1.0;
-  double e = 0.0;
-  double f = 0.0;
-  friend bool operator==(const SvgMatrix&, const SvgMatrix&) = default;
-};
-
-// p·q: the matrix that applies q first and p after it.
-SvgMatrix operator*(const SvgMatrix& p, const SvgMatrix& q);
-Point apply(const SvgMatrix& m, Point p);
+// The six numbers of an SVG matrix (a, b, c, d, e, f), which maps (x, y) to
+// (a·x + c·y + e, b·x + d·y + f), are the matrix {.a = a, .b = c, .d = b, .e = d, .xoff = e,
+// .yoff = f} of the geometry layer.
+using AffineMatrix = geo::AffineMatrix;
 
 namespace detail {
 
@@ -121,14 +111,11 @@ class TransformOverflow : public std::range_error {
   TransformOverflow() : std::range_error("transform out of range") {}
 };
 
-// Whether every entry of the matrix is finite.
-bool is_finite(const SvgMatrix& m);
-
 // The matrix of a transform attribute, items composed so that the first written acts last;
 // skews and malformed matrices are skipped. Throws std::invalid_argument for a translate, scale
 // or rotate without any number, or a number beyond the range of a double, and TransformOverflow
 // when the product of the items overflows.
-SvgMatrix _parse_transform(std::string_view t);
+AffineMatrix _parse_transform(std::string_view t);
 
 // Outer contours of an image element: the silhouette of its picture's alpha channel stretched
 // over the element's box, or the box itself when the picture cannot be had or has no alpha;
@@ -138,7 +125,7 @@ SvgMatrix _parse_transform(std::string_view t);
 // beyond the range of doubles.
 std::vector<Contour> _image_contours(const platform::XmlElement& el, double sc,
                                      const std::filesystem::path& base_dir,
-                                     const std::optional<SvgMatrix>& chain = std::nullopt);
+                                     const std::optional<AffineMatrix>& chain = std::nullopt);
 
 // The path of the objects side-file of an SVG: its last extension replaced by "_objects.json".
 std::string _objects_file(std::string_view svg_path);

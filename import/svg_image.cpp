@@ -93,16 +93,16 @@ std::optional<geo::Geometry> trace(const std::string& link, const std::filesyste
 
 std::vector<Contour> _image_contours(const platform::XmlElement& el, double sc,
                                      const std::filesystem::path& base_dir,
-                                     const std::optional<SvgMatrix>& chain) {
+                                     const std::optional<AffineMatrix>& chain) {
   const double x = box_number(el, "x"), y = box_number(el, "y");
   const double w = box_number(el, "width"), h = box_number(el, "height");
   if (w <= 0 || h <= 0) return {};
 
   geo::Geometry shape = geo::box(x, y, x + w, y + h);
-  const SvgMatrix m = chain.value_or(SvgMatrix{});
+  const AffineMatrix m = chain.value_or(AffineMatrix{});
   // The picture lies inside its box, so a box placed within range keeps all of it in range.
   for (Point corner : {Point{x, y}, Point{x + w, y}, Point{x, y + h}, Point{x + w, y + h}}) {
-    const Point placed = apply(m, corner);
+    const Point placed = geo::transform(m, corner);
     if (!std::isfinite(placed.x * sc) || !std::isfinite(placed.y * sc)) throw TransformOverflow();
   }
   try {
@@ -113,8 +113,7 @@ std::vector<Contour> _image_contours(const platform::XmlElement& el, double sc,
   }
   if (shape.is_empty()) return {};
 
-  shape = geo::affine_transform(shape,
-                                {.a = m.a, .b = m.c, .d = m.b, .e = m.d, .xoff = m.e, .yoff = m.f});
+  shape = geo::affine_transform(shape, m);
   shape = geo::affine_transform(shape, {.a = sc, .e = sc});
 
   geo::GeometryList polygons;

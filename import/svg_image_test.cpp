@@ -57,7 +57,7 @@ std::string image(const std::string& attrs) {
 }
 
 std::vector<Contour> trace(const std::string& attrs, const std::filesystem::path& base,
-                           double sc = 1.0, std::optional<SvgMatrix> chain = std::nullopt) {
+                           double sc = 1.0, std::optional<AffineMatrix> chain = std::nullopt) {
   return _image_contours(svg_element(image(attrs)), sc, base, chain);
 }
 
@@ -105,7 +105,7 @@ TEST_F(ImageContours, RingTracesToItsOuterOutlineOnTheBox) {
   // The same picture as an absolute link, under a chain and a scale.
   std::vector<Contour> moved = trace("x='10' y='20' width='200' height='100' xlink:href='" +
                                          (dir / "pics" / "ring.png").string() + "'",
-                                     "/nowhere", 0.5, SvgMatrix{1, 0, 0, 1, 100, 0});
+                                     "/nowhere", 0.5, AffineMatrix{.xoff = 100});
   ASSERT_EQ(moved.size(), 1u);
   ASSERT_EQ(moved[0].size(), got[0].size());
   for (std::size_t i = 0; i < got[0].size(); ++i)
@@ -189,10 +189,12 @@ TEST_F(ImageContours, UnusablePicturesGiveTheBox) {
 
   // The box goes through the chain and the scale: scaling by 2 and then by 0.5 gives it back.
   EXPECT_EQ(trace("x='1' y='2' width='3' height='4' href='rgb.png'", dir.path(), 0.5,
-                  SvgMatrix{2, 0, 0, 2, 0, 0})[0],
+                  AffineMatrix{.a = 2, .e = 2})[0],
             box);
   // A degenerate chain leaves no area.
-  EXPECT_TRUE(trace("width='3' height='4'", dir.path(), 1.0, SvgMatrix{0, 0, 0, 0, 5, 5}).empty());
+  EXPECT_TRUE(trace("width='3' height='4'", dir.path(), 1.0,
+                    AffineMatrix{.a = 0, .e = 0, .xoff = 5, .yoff = 5})
+                  .empty());
 }
 
 TEST_F(ImageContours, BoxAttributes) {

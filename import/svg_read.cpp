@@ -59,12 +59,12 @@ class ImageWalk {
   ImageWalk(double sc, std::filesystem::path folder, std::size_t& left_out)
       : sc_(sc), folder_(std::move(folder)), left_out_(left_out) {}
 
-  std::vector<Contour> operator()(const platform::XmlElement& el, SvgMatrix chain) const {
+  std::vector<Contour> operator()(const platform::XmlElement& el, AffineMatrix chain) const {
     const bool image = el.tag() == SVG + "image";
     try {
       std::optional<std::string_view> t = el.get("transform");
       if (t && !t->empty()) chain = chain * _parse_transform(*t);
-      if (!is_finite(chain)) throw TransformOverflow();
+      if (!geo::is_finite(chain)) throw TransformOverflow();
       if (image) {
         std::vector<Contour> out = _image_contours(el, sc_, folder_, chain);
         if (!all_finite(out)) throw TransformOverflow();
@@ -176,7 +176,7 @@ SvgShapes parse_svg(const std::string& path) {
       continue;
     }
     const std::vector<Contour> pics =
-        group || image ? imgs(ch, SvgMatrix{}) : std::vector<Contour>{};
+        group || image ? imgs(ch, AffineMatrix{}) : std::vector<Contour>{};
     std::optional<geo::Geometry> g = _part_from_contours(contours, &out.left_out);
     if (!pics.empty()) {
       geo::Geometry pg = image_area(pics);

@@ -186,6 +186,14 @@ TEST(ParseSvg, TransformsMoveImagesButNotShapes) {
   ASSERT_EQ(s.shapes[1].kind(), geo::Kind::multi_polygon);
   EXPECT_NEAR(s.shapes[1].area(), 116, 1e-9);
   EXPECT_EQ(s.shapes[1].bounds(), (geo::Bounds{0, 0, 24, 54}));
+
+  // matrix(a b c d e f) maps (x, y) to (a·x + c·y + e, b·x + d·y + f): here a quarter turn
+  // and a move, then a stretch along x.
+  s = f.read(
+      "<g><g transform='scale(2 1)'><image width='4' height='2' "
+      "transform='matrix(0 1 -1 0 10 0)'/></g></g>");
+  ASSERT_EQ(s.shapes.size(), 1u);
+  EXPECT_EQ(s.shapes[0].bounds(), (geo::Bounds{16, 0, 20, 4}));
 }
 
 // An image that transforms place out of range is left out and counted; the shapes beside it and

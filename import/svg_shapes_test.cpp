@@ -90,14 +90,14 @@ TEST(ElContours, AttributesThatAreNoNumbersFail) {
     EXPECT_THROW(contours(xml), std::invalid_argument) << xml;
 }
 
-Point map(const SvgMatrix& m, Point p) {
-  return apply(m, p);
+Point map(const AffineMatrix& m, Point p) {
+  return geo::transform(m, p);
 }
 
 TEST(ParseTransform, Items) {
   struct Case {
     const char* text;
-    SvgMatrix expected;
+    AffineMatrix expected;
   };
   for (const Case& c : std::vector<Case>{
            {"", {}},
@@ -107,7 +107,8 @@ TEST(ParseTransform, Items) {
            {"translate(1.5.5, 7, 8)", {1, 0, 0, 1, 1.5, 0.5}},
            {"scale(2)", {2, 0, 0, 2, 0, 0}},
            {"scale(2 3)", {2, 0, 0, 3, 0, 0}},
-           {"matrix(1 2 3 4 5 6)", {1, 2, 3, 4, 5, 6}},
+           // x' = 1·x + 3·y + 5, y' = 2·x + 4·y + 6
+           {"matrix(1 2 3 4 5 6)", {.a = 1, .b = 3, .d = 2, .e = 4, .xoff = 5, .yoff = 6}},
            {"matrix(1 2 3 4 5)", {}},
            {"skewX(30)", {}},
            {"Translate(5)", {}},
@@ -123,7 +124,7 @@ TEST(ParseTransform, Items) {
 TEST(ParseTransform, RotationsAndOrder) {
   auto near = [](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-12; };
   EXPECT_TRUE(near(map(_parse_transform("rotate(90)"), {1, 0}), {0, 1}));
-  SvgMatrix about = _parse_transform("rotate(90 10 10)");
+  AffineMatrix about = _parse_transform("rotate(90 10 10)");
   EXPECT_TRUE(near(map(about, {10, 10}), {10, 10}));
   EXPECT_TRUE(near(map(about, {20, 10}), {10, 20}));
   // Two numbers are no centre: the turn is about the origin.
@@ -150,7 +151,7 @@ TEST(ParseTransform, AProductThatOverflowsFails) {
     EXPECT_THROW_MSG(_parse_transform(t), TransformOverflow, "transform out of range");
   }
   // Large steps that come back into range are fine.
-  EXPECT_EQ(_parse_transform("scale(1e200) scale(1e-200)"), (SvgMatrix{1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(_parse_transform("scale(1e200) scale(1e-200)"), (AffineMatrix{}));
 }
 
 }  // namespace

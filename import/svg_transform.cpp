@@ -8,21 +8,6 @@
 
 namespace kd_geom {
 
-SvgMatrix operator*(const SvgMatrix& p, const SvgMatrix& q) {
-  return {p.a * q.a + p.c * q.b, p.b * q.a + p.d * q.b,       p.a * q.c + p.c * q.d,
-          p.b * q.c + p.d * q.d, p.a * q.e + p.c * q.f + p.e, p.b * q.e + p.d * q.f + p.f};
-}
-
-Point apply(const SvgMatrix& m, Point p) {
-  return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
-}
-
-bool is_finite(const SvgMatrix& m) {
-  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 namespace {
 
 bool is_word(char c) {
@@ -83,32 +68,33 @@ std::vector<double> numbers(std::string_view args) {
   return out;
 }
 
-SvgMatrix translation(double x, double y) {
-  return {1.0, 0.0, 0.0, 1.0, x, y};
+AffineMatrix translation(double x, double y) {
+  return {.xoff = x, .yoff = y};
 }
 
-SvgMatrix rotation(double degrees) {
+AffineMatrix rotation(double degrees) {
   const double r = degrees * (std::numbers::pi / 180.0);
-  return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0.0, 0.0};
+  return {.a = std::cos(r), .b = -std::sin(r), .d = std::sin(r), .e = std::cos(r)};
 }
 
 }  // namespace
 
-SvgMatrix _parse_transform(std::string_view t) {
-  SvgMatrix m;
+AffineMatrix _parse_transform(std::string_view t) {
+  AffineMatrix m;
   for (const Item& item : items(t)) {
     std::vector<double> n = numbers(item.args);
-    SvgMatrix q;
+    AffineMatrix q;
     if (item.name == "matrix") {
       if (n.size() != 6) continue;
-      q = {n[0], n[1], n[2], n[3], n[4], n[5]};
+      // The SVG order: x' = n0·x + n2·y + n4, y' = n1·x + n3·y + n5.
+      q = {.a = n[0], .b = n[2], .d = n[1], .e = n[3], .xoff = n[4], .yoff = n[5]};
     } else if (item.name == "translate" || item.name == "scale" || item.name == "rotate") {
       if (n.empty())
         throw std::invalid_argument(std::string(item.name) + " without a number in transform");
       if (item.name == "translate")
         q = translation(n[0], n.size() > 1 ? n[1] : 0.0);
       else if (item.name == "scale")
-        q = {n[0], 0.0, 0.0, n.size() > 1 ? n[1] : n[0], 0.0, 0.0};
+        q = {.a = n[0], .e = n.size() > 1 ? n[1] : n[0]};
       else if (n.size() == 3)
         q = translation(n[1], n[2]) * rotation(n[0]) * translation(-n[1], -n[2]);
       else
