@@ -76,8 +76,8 @@ class ReportTest : public JobTest {
     EXPECT_TRUE(driver.pump_until([&] { return dialogs.asked.size() > before; }, 20000));
   }
   // The JSON bodies the server received.
-  std::vector<twk_service::JsonValue> received() const {
-    std::vector<twk_service::JsonValue> out;
+  std::vector<common::Json> received() const {
+    std::vector<common::Json> out;
     for (const platform::testing::Request& q : server->requests())
       out.push_back(twk_service::parse_json(q.body));
     return out;
@@ -145,7 +145,7 @@ TEST_F(ReportTest, AnAcceptedReportIsThankedForAndTheDialogCloses) {
   driver.pump();
   EXPECT_FALSE(widget(r).exists());
 
-  std::vector<twk_service::JsonValue> bodies = received();
+  std::vector<common::Json> bodies = received();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0]["text"], "It stopped at 40 %.");
   EXPECT_EQ(bodies[0]["email"], "me@example.com");

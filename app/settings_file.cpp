@@ -1,6 +1,5 @@
 // The settings panel's values kept between runs in the settings file.
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -16,19 +15,17 @@ namespace twk_app {
 
 namespace {
 
-using nlohmann::json;
+using common::Json;
 
-// Twelve short values; anything much larger is no settings file of ours.
+// Twelve short values; anything much larger or deeper is no settings file of ours.
 constexpr std::uintmax_t MAX_CFG_BYTES = 1 << 20;
 constexpr int MAX_CFG_DEPTH = 32;
-
-struct TooDeep {};
 
 enum class CfgState { absent, unreadable, malformed, parsed };
 
 struct CfgRead {
   CfgState state = CfgState::absent;
-  json doc;  // the file's object when parsed
+  Json doc;  // the file's object when parsed
 };
 
 // The settings file as it stands: missing; there but not readable (no permission, a folder or a
@@ -43,63 +40,24 @@ CfgRead read_cfg() {
     if (e.code() == std::errc::file_too_large) return {CfgState::malformed};
     return {CfgState::unreadable};
   }
-  std::string_view view = text;
-  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-  auto depth_cap = [](int depth, json::parse_event_t, json&) {
-    if (depth > MAX_CFG_DEPTH) throw TooDeep();
-    return true;
-  };
-  json parsed;
+  Json parsed;
   try {
-    parsed = json::parse(view, depth_cap, false);
-  } catch (const TooDeep&) {
+    parsed = common::parse_json(text, {.max_depth = MAX_CFG_DEPTH});
+  } catch (const common::JsonError&) {
     return {CfgState::malformed};
   }
-  if (parsed.is_discarded() || !parsed.is_object()) return {CfgState::malformed};
+  if (!parsed.is_object()) return {CfgState::malformed};
   return {CfgState::parsed, std::move(parsed)};
 }
 
 // The text a field shows for a stored value: strings as they are, numbers in their shortest
 // form (a real keeps its point: 3000.0), truth values as True and False; nothing for the rest.
-std::optional<std::string> field_text(const json& v) {
-  switch (v.type()) {
-    case json::value_t::string:
-      return v.get<std::string>();
-    case json::value_t::boolean:
-      return v.get<bool>() ? "True" : "False";
-    case json::value_t::number_integer:
-      return std::to_string(v.get<long long>());
-    case json::value_t::number_unsigned:
-      return std::to_string(v.get<unsigned long long>());
-    case json::value_t::number_float:
-      return common::repr_float(v.get<double>());
-    default:
-      return std::nullopt;
-  }
-}
-
-// Whether a stored value switches a check box on: everything but false, null, zero and the
-// empty string, list and object.
-bool truth(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null:
-      return false;
-    case json::value_t::boolean:
-      return v.get<bool>();
-    case json::value_t::number_integer:
-      return v.get<long long>() != 0;
-    case json::value_t::number_unsigned:
-      return v.get<unsigned long long>() != 0;
-    case json::value_t::number_float:
-      return v.get<double>() != 0.0;
-    case json::value_t::string:
-      return !v.get_ref<const std::string&>().empty();
-    case json::value_t::array:
-    case json::value_t::object:
-      return !v.empty();
-    default:
-      return true;
-  }
+std::optional<std::string> field_text(const Json& v) {
+  if (v.is_string()) return v.as_string();
+  if (v.is_bool()) return v.as_bool() ? "True" : "False";
+  if (v.is_integer()) return std::to_string(v.as_integer());
+  if (v.is_real()) return common::repr_float(v.as_number());
+  return std::nullopt;
 }
 
 // The file's keys in their written order with the panel's variables: the nine texts, then the
@@ -119,16 +77,13 @@ std::vector<std::pair<const char*, const tk::BoolVar*>> switches(const App& a) {
 void App::_load_cfg() {
   CfgRead file = read_cfg();
   if (file.state != CfgState::parsed) return;
-  const json& cfg = file.doc;
-  for (const auto& [key, var] : text_fields(*this)) {
-    auto it = cfg.find(key);
-    if (it == cfg.end()) continue;
-    if (std::optional<std::string> text = field_text(*it)) var->set(*text);
-  }
-  for (const auto& [key, var] : switches(*this)) {
-    auto it = cfg.find(key);
-    if (it != cfg.end()) var->set(truth(*it));
-  }
+  const Json& cfg = file.doc;
+  for (const auto& [key, var] : text_fields(*this))
+    if (const Json* value = cfg.find(key))
+      if (std::optional<std::string> text = field_text(*value)) var->set(*text);
+  // A check box is on for any value but false, null, zero and the empty text, list and object.
+  for (const auto& [key, var] : switches(*this))
+    if (const Json* value = cfg.find(key)) var->set(common::truth(*value));
 }
 
 void App::_save_cfg() {

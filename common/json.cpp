@@ -106,6 +106,31 @@ Json Json::object() {
   return j;
 }
 
+Json Json::object(Object members) {
+  Json j;
+  j.value_ = std::move(members);
+  return j;
+}
+
+double Json::as_number() const {
+  if (const long long* i = std::get_if<long long>(&value_)) return static_cast<double>(*i);
+  return std::get<double>(value_);
+}
+
+const Json* Json::find(std::string_view key) const {
+  const auto* members = std::get_if<Object>(&value_);
+  if (!members) return nullptr;
+  for (const Member& member : *members)
+    if (member.first == key) return &member.second;
+  return nullptr;
+}
+
+const Json& Json::operator[](const std::string& key) const {
+  static const Json none;
+  const Json* found = find(key);
+  return found ? *found : none;
+}
+
 Json& Json::push_back(Json item) {
   if (is_null()) value_ = Array{};
   auto* items = std::get_if<Array>(&value_);

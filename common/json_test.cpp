@@ -75,5 +75,93 @@ TEST(json, refuses_non_finite_floats_and_oversized_counts) {
                std::out_of_range);
 }
 
+// ---- reading
+
+TEST(parse_json, reads_what_it_writes_and_keeps_the_order) {
+  Json doc = Json::object();
+  doc.set("z", Json::array({1, -2.5, "\u00e9\xf0\x9f\x98\x80\"\\\n", nullptr, true}))
+      .set("a", Json::object().set("k", 123456789012345678LL))
+      .set("e", Json::array());
+  EXPECT_EQ(doc, parse_json(doc.dump()));
+  EXPECT_EQ(doc, parse_json(doc.dump(1)));
+  const Json read = parse_json(R"({"b": 1, "a": [2, 3.0], "b": "last"})");
+  ASSERT_EQ(read.members().size(), 2u);
+  EXPECT_EQ(read.members()[0].first, "b");  // a key twice: its first place, its last value
+  EXPECT_EQ(read["b"], "last");
+  EXPECT_TRUE(read["a"][0].is_integer());
+  EXPECT_TRUE(read["a"][1].is_real());
+  EXPECT_EQ(read["a"][1].as_number(), 3.0);
+  EXPECT_TRUE(read["none"].is_null());
+  EXPECT_EQ(read.find("none"), nullptr);
+}
+
+TEST(parse_json, values_as_the_standard_reads_them) {
+  struct Case {
+    std::string text;
+    Json value;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF {\"a\": 1}\r\n", Json::object().set("a", 1)},  // byte-order mark
+      {"-0", 0},
+      {"9223372036854775807", 9223372036854775807LL},
+      {"9223372036854775808", 9223372036854775808.0},  // beyond a long long: a double
+      {"-9223372036854775808", std::numeric_limits<long long>::min()},
+      {"1E2", 100.0},
+      {"1e-400", 0.0},
+      {"\"\\u00e9\\ud83d\\ude00\\/\"", "\u00e9\xf0\x9f\x98\x80/"},
+      {"[]", Json::array()},
+      {" [ [ ] , { } ] ", Json::array({Json::array(), Json::object()})},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.value, parse_json(c.text)) << c.text;
+}
+
+TEST(parse_json, refuses_what_is_no_json_saying_where) {
+  const char* const texts[] = {
+      "", " ", "{", "[1,]", "[1 2]", "{\"a\" 1}", "{a: 1}", "{\"a\": 1,}", "01", "1.", ".5",
+      "-", "1e", "+1", "1 2", "tru", "nul", "NaN", "Infinity", "-Infinity", "1e400", "'a'",
+      "\"\\x41\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\\u12\"",
+      "\"a\nb\"", "\"\xff\"", "\"\xed\xa0\x80\"", "\"open",
+  };
+  for (const char* text : texts)
+    EXPECT_THROW(parse_json(text), JsonError) << text;
+  EXPECT_THROW_MSG(parse_json("[1, 2"), JsonError, "no ',' or ']' after an item at byte 5");
+}
+
+TEST(parse_json, caps_the_depth) {
+  const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_NO_THROW(parse_json(nested(64)));
+  EXPECT_THROW_MSG(parse_json(nested(65)), JsonError, "nested deeper than 64 levels at byte 64");
+  EXPECT_THROW(parse_json(nested(200000)), JsonError);  // no stack to spend
+  EXPECT_NO_THROW(parse_json(nested(3), {.max_depth = 3}));
+  EXPECT_THROW(parse_json("{\"a\": [[1]]}", {.max_depth = 2}), JsonError);
+}
+
+TEST(parse_json, reads_non_finite_numbers_only_when_asked) {
+  const Json read = parse_json("[NaN, Infinity, -Infinity, 1e400, -1e400, 1]", {.non_finite = true});
+  ASSERT_EQ(read.size(), 6u);
+  EXPECT_TRUE(std::isnan(read[0].as_number()));
+  for (std::size_t k : {1u, 3u})
+    EXPECT_EQ(read[k].as_number(), std::numeric_limits<double>::infinity()) << k;
+  for (std::size_t k : {2u, 4u})
+    EXPECT_EQ(read[k].as_number(), -std::numeric_limits<double>::infinity()) << k;
+  EXPECT_THROW(parse_json("[nan]", {.non_finite = true}), JsonError);
+  EXPECT_THROW(parse_json("3..0", {.non_finite = true}), JsonError);
+}
+
+TEST(truth, only_empty_and_zero_values_are_false) {
+  struct Case {
+    const char* text;
+    bool truth;
+  };
+  for (const Case& c : {Case{"null", false}, Case{"false", false}, Case{"0", false},
+                        Case{"0.0", false}, Case{"-0.0", false}, Case{"\"\"", false},
+                        Case{"[]", false}, Case{"{}", false}, Case{"true", true}, Case{"2", true},
+                        Case{"-0.5", true}, Case{"\"false\"", true}, Case{"\"0\"", true},
+                        Case{"[0]", true}, Case{"{\"a\": null}", true}})
+    EXPECT_EQ(c.truth, truth(parse_json(c.text))) << c.text;
+  EXPECT_TRUE(truth(parse_json("NaN", {.non_finite = true})));
+}
+
 }  // namespace
 }  // namespace common

@@ -2,9 +2,8 @@
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "common/files.hpp"
+#include "common/json.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "import/svg_readers.hpp"
@@ -52,48 +51,31 @@ Object shape_object(const platform::XmlElement& el, const std::string& tag, doub
   throw std::runtime_error("objects file " + common::repr_str(file) + ": " + what);
 }
 
-// JSON truth as the side-file's writers have always meant it: false, null, zero and empty
-// values are false, anything else true.
-bool truth(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      return false;
-    case nlohmann::json::value_t::boolean:
-      return value.get<bool>();
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case nlohmann::json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    default:
-      return !value.empty();
-  }
-}
-
-Point point_of(const nlohmann::json& item, const std::string& file) {
+Point point_of(const common::Json& item, const std::string& file) {
   if (!item.is_array() || item.size() != 2 || !item[0].is_number() || !item[1].is_number())
     bad_shape(file, "a point is not a pair of numbers");
   // The JSON reader refuses numbers beyond the range of a double, so these are finite.
-  return {item[0].get<double>(), item[1].get<double>()};
+  return {item[0].as_number(), item[1].as_number()};
 }
 
-Objects objects_of(const nlohmann::json& doc, const std::string& file) {
+Objects objects_of(const common::Json& doc, const std::string& file) {
   if (!doc.is_array()) bad_shape(file, "the objects are not a list");
   Objects objects;
   objects.reserve(doc.size());
-  for (const nlohmann::json& item : doc) {
+  for (const common::Json& item : doc.items()) {
     if (!item.is_array()) bad_shape(file, "an object is not a list of contours");
     Object object;
-    for (const nlohmann::json& contour : item) {
+    for (const common::Json& contour : item.items()) {
       if (!contour.is_array() || contour.size() != 2)
         bad_shape(file, "a contour is not a [points, closed] pair");
       if (!contour[0].is_array()) bad_shape(file, "the points of a contour are not a list");
       Piece piece;
       piece.points.reserve(contour[0].size());
-      for (const nlohmann::json& p : contour[0])
+      for (const common::Json& p : contour[0].items())
         piece.points.push_back(point_of(p, file));
-      piece.closed = truth(contour[1]);
+      // Closed as the side-file's writers have always meant it: false, null, zero and empty
+      // values are open, anything else closed.
+      piece.closed = common::truth(contour[1]);
       object.push_back(std::move(piece));
     }
     objects.push_back(std::move(object));
@@ -105,10 +87,11 @@ Objects read_objects_file(const std::string& file) {
   if (std::filesystem::file_size(file) > OBJECTS_FILE_MAX_BYTES)
     throw std::runtime_error("objects file " + common::repr_str(file) + " is too large");
   const std::string text = common::read_file(file);
-  nlohmann::json doc;
+  common::Json doc;
   try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    // Its own depth is five: the list, an object, a contour, its points, a point.
+    doc = common::parse_json(text);
+  } catch (const common::JsonError& e) {
     throw std::runtime_error("objects file " + common::repr_str(file) +
                              " is not JSON: " + e.what());
   }

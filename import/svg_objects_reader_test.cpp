@@ -163,10 +163,15 @@ TEST(LoadObjects, CurrentSideFileOfTheWrongShapeFails) {
                      "objects file " + common::repr_str(side) + ": " + c.message)
         << c.text;
   }
-  for (const char* text : {"[[[", "[[[[[1e400, 0]], true]]]"}) {
+  for (const char* text : {"[[[", "[[[[[1e400, 0]], true]]]", "[[[[[NaN, 0]], true]]]"}) {
     common::atomic_write(side, text);
     EXPECT_THROW(load_objects(svg), std::runtime_error) << text;
   }
+  // Nested without end: refused by its depth, long before the reader's memory or stack runs out.
+  common::atomic_write(side, std::string(1000000, '[') + std::string(1000000, ']'));
+  EXPECT_THROW_MSG(load_objects(svg), std::runtime_error,
+                   "objects file " + common::repr_str(side) +
+                       " is not JSON: nested deeper than 64 levels at byte 64");
 
   // A side-file whose drawing is gone is an error, not a cache.
   std::filesystem::remove(svg);

@@ -17,30 +17,30 @@ const std::filesystem::path& STATE() {
 
 std::string today() { return common::local_time_text("%Y-%m-%d"); }
 
-JsonValue _state() {
+common::Json _state() {
   try {
-    JsonValue value = parse_json(common::read_file(STATE()));
+    common::Json value = parse_json(common::read_file(STATE()));
     if (value.is_object()) return value;
   } catch (const std::exception&) {
   }
-  return JsonValue::object();
+  return common::Json::object();
 }
 
-void _save_state(const JsonValue& d) {
+void _save_state(const common::Json& d) {
   try {
     std::filesystem::create_directories(DIR());
-    common::atomic_write(STATE(), to_common(d).dump());
+    common::atomic_write(STATE(), d.dump());
   } catch (const std::exception&) {
     // Not saved: the ping concerned goes out again at the next start.
   }
 }
 
 void run(const std::string& version) {
-  JsonValue state = _state();
+  const common::Json state = _state();
   const std::string date = today();
-  const bool first_run_due = !(state.contains("first_run_sent") && truthy(state.at("first_run_sent")));
-  const auto daily = state.find("daily_sent");
-  const bool daily_due = daily == state.end() || !daily->is_string() || daily->get<std::string>() != date;
+  const bool first_run_due = !common::truth(state["first_run_sent"]);
+  const common::Json* daily = state.find("daily_sent");
+  const bool daily_due = !daily || !daily->is_string() || daily->as_string() != date;
 
   struct Event {
     const char* name;
@@ -52,7 +52,7 @@ void run(const std::string& version) {
                             .set("machine", machine_id())
                             .set("event", event.name)
                             .set("version", version);
-    JsonValue reply;
+    common::Json reply;
     try {
       reply = post_json("/ping", body, 6);
     } catch (const std::exception& e) {
@@ -63,7 +63,7 @@ void run(const std::string& version) {
       LOG.info("ping refused: %s", reply_text(reply, "error").c_str());
       return;
     }
-    JsonValue fresh = _state();
+    common::Json fresh = _state();
     if (event.name == std::string_view("nest_first_run")) fresh["first_run_sent"] = true;
     else fresh["daily_sent"] = date;
     _save_state(fresh);

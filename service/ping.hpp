@@ -23,10 +23,10 @@ std::string today();
 
 // The state file as an object; an empty object when it is missing, unreadable, not JSON or not
 // an object.
-JsonValue _state();
+common::Json _state();
 
 // Writes the state file in one line with ", " and ": " separators, members in their order;
 // failures are ignored (the ping is then simply sent again at the next start).
-void _save_state(const JsonValue& d);
+void _save_state(const common::Json& d);
 
 }  // namespace twk_service

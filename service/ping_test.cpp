@@ -41,10 +41,10 @@ class PingTest : public test::ServiceTest {
     std::vector<std::string> out;
     for (const Request& r : server.requests()) {
       EXPECT_EQ(r.path, "/ping");
-      JsonValue body = parse_json(r.body);
+      const common::Json body = parse_json(r.body);
       EXPECT_EQ(test::keys_of(body), (std::vector<std::string>{"machine", "event", "version"}));
       EXPECT_EQ(body["version"], "2.0");
-      out.push_back(body["event"].get<std::string>());
+      out.push_back(body["event"].as_string());
     }
     return out;
   }

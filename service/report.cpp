@@ -106,7 +106,7 @@ Outcome not_sent(std::string_view error) {
 
 Outcome send_report(const ProblemReport& body, double timeout) {
   LOG.info("sending problem report (%d file(s))", static_cast<int>(body.files.size()));
-  JsonValue reply;
+  common::Json reply;
   try {
     reply = post_json("/report", body.to_json(), timeout);
   } catch (const std::exception& e) {

@@ -41,17 +41,17 @@ class ReportTest : public test::ServiceTest {
 TEST_F(ReportTest, BodyMembersInOrder) {
   LOG.info("something worth reading");
   ProblemReport r = build_report("1.2.3", "  It crashed.\n", "  me@example.com ", {drawing("a.dxf", 10)});
-  JsonValue body = parse_json(r.to_json().dump());
+  const common::Json body = parse_json(r.to_json().dump());
   EXPECT_EQ(test::keys_of(body), (std::vector<std::string>{"machine", "product", "version", "email", "text", "log", "files"}));
   EXPECT_EQ(body["machine"], machine_id());
   EXPECT_EQ(body["product"], "nest");
   EXPECT_EQ(body["version"], "1.2.3");
   EXPECT_EQ(body["email"], "me@example.com");
   EXPECT_EQ(body["text"], "It crashed.");
-  EXPECT_THAT(body["log"].get<std::string>(), EndsWith(" INFO something worth reading\n"));
+  EXPECT_THAT(body["log"].as_string(), EndsWith(" INFO something worth reading\n"));
   ASSERT_EQ(body["files"].size(), 1u);
   EXPECT_EQ(body["files"][0]["name"], "a.dxf");
-  EXPECT_EQ(common::base64_decode(body["files"][0]["data"].get<std::string>()),
+  EXPECT_EQ(common::base64_decode(body["files"][0]["data"].as_string()),
             test::slurp(DIR() / "drawings" / "a.dxf"));
 }
 

@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
-#include <limits>
 #include <stdexcept>
 
 #include "common/files.hpp"
@@ -58,19 +57,15 @@ std::string machine_id() {
   return sha256_hex(std::string(MACHINE_ID_SALT) + id);
 }
 
-JsonValue parse_json(std::string_view text) {
-  auto depth_cap = [](int depth, nlohmann::json::parse_event_t, JsonValue&) {
-    if (depth > MAX_JSON_DEPTH) throw std::runtime_error("the JSON is nested too deeply");
-    return true;
-  };
+common::Json parse_json(std::string_view text) {
   try {
-    return JsonValue::parse(text.begin(), text.end(), depth_cap);
-  } catch (const nlohmann::json::exception& e) {
+    return common::parse_json(text, {.max_depth = MAX_JSON_DEPTH});
+  } catch (const common::JsonError& e) {
     throw std::runtime_error(std::string("not valid JSON: ") + e.what());
   }
 }
 
-JsonValue post_json(std::string_view path, const common::Json& data, double timeout) {
+common::Json post_json(std::string_view path, const common::Json& data, double timeout) {
   std::string base = support_url();
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (base.empty())
@@ -89,58 +84,16 @@ JsonValue post_json(std::string_view path, const common::Json& data, double time
   throw std::runtime_error(message);
 }
 
-common::Json to_common(const JsonValue& value) {
-  switch (value.type()) {
-    case JsonValue::value_t::null: return {};
-    case JsonValue::value_t::boolean: return value.get<bool>();
-    case JsonValue::value_t::number_integer: return value.get<long long>();
-    case JsonValue::value_t::number_unsigned: {
-      auto u = value.get<unsigned long long>();
-      if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-        return static_cast<double>(u);
-      return static_cast<long long>(u);
-    }
-    case JsonValue::value_t::number_float: return value.get<double>();
-    case JsonValue::value_t::string: return value.get<std::string>();
-    case JsonValue::value_t::array: {
-      common::Json out = common::Json::array();
-      for (const auto& item : value) out.push_back(to_common(item));
-      return out;
-    }
-    case JsonValue::value_t::object: {
-      common::Json out = common::Json::object();
-      for (const auto& [key, item] : value.items()) out.set(key, to_common(item));
-      return out;
-    }
-    default: return {};  // binary values and discarded parses do not come out of parse_json
-  }
+bool reply_ok(const common::Json& reply) {
+  const common::Json* ok = reply.find("ok");
+  return ok && common::truth(*ok);
 }
 
-bool truthy(const JsonValue& ok) {
-  switch (ok.type()) {
-    case JsonValue::value_t::boolean: return ok.get<bool>();
-    case JsonValue::value_t::number_integer: return ok.get<long long>() != 0;
-    case JsonValue::value_t::number_unsigned: return ok.get<unsigned long long>() != 0;
-    case JsonValue::value_t::number_float: return ok.get<double>() != 0.0;
-    case JsonValue::value_t::string: return !ok.get_ref<const std::string&>().empty();
-    case JsonValue::value_t::array:
-    case JsonValue::value_t::object: return !ok.empty();
-    default: return false;
-  }
-}
-
-bool reply_ok(const JsonValue& reply) {
-  if (!reply.is_object()) return false;
-  auto it = reply.find("ok");
-  return it != reply.end() && truthy(*it);
-}
-
-std::string reply_text(const JsonValue& reply, const std::string& key) {
-  if (!reply.is_object()) return "None";
-  auto it = reply.find(key);
-  if (it == reply.end() || it->is_null()) return "None";
-  if (it->is_string()) return it->get<std::string>();
-  return to_common(*it).dump();
+std::string reply_text(const common::Json& reply, const std::string& key) {
+  const common::Json* value = reply.find(key);
+  if (!value || value->is_null()) return "None";
+  if (value->is_string()) return value->as_string();
+  return value->dump();
 }
 
 }  // namespace twk_service

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 
 #include "common/json.hpp"
 
 namespace twk_service {
-
-// Parsed JSON that keeps the order of object members (the ping state is written back in the
-// order it was read).
-using JsonValue = nlohmann::ordered_json;
 
 // The environment variable that holds the support server's base address. Without it the address
 // built into the program is used, which is empty unless the build sets TWK_SUPPORT_URL.
@@ -38,25 +32,20 @@ std::string machine_id();
 // std::runtime_error with a readable message for everything else: no address set, a refused
 // address, no connection, `timeout` seconds without an answer, an error status whose body is not
 // JSON ("HTTP Error 502: Bad Gateway"), a success reply that is not JSON.
-JsonValue post_json(std::string_view path, const common::Json& data, double timeout);
+common::Json post_json(std::string_view path, const common::Json& data, double timeout);
 
-// Parses JSON text, refusing invalid UTF-8 and nesting deeper than MAX_JSON_DEPTH. Throws
-// std::runtime_error.
-JsonValue parse_json(std::string_view text);
+// Parses a reply or the ping state: strict JSON in UTF-8, nested no deeper than MAX_JSON_DEPTH.
+// Objects keep the order of their members, so the ping state is written back as it was read.
+// Throws std::runtime_error ("not valid JSON: ...").
+common::Json parse_json(std::string_view text);
 
-// The same value as a common::Json, for writing it back.
-common::Json to_common(const JsonValue& value);
-
-// Whether a value counts as true: not null, false, zero, empty text, empty array or empty object.
-bool truthy(const JsonValue& value);
-
-// Whether the reply accepted the request: its "ok" is present and not null, false, zero, empty
-// text, empty array or empty object. A reply that is not an object accepts nothing.
-bool reply_ok(const JsonValue& reply);
+// Whether the reply accepted the request: its "ok" is present and true (common::truth). A reply
+// that is not an object accepts nothing.
+bool reply_ok(const common::Json& reply);
 
 // Member `key` of the reply as the user reads it: a text as it is, anything else as its JSON
 // text (numbers in decimal); "None" when the member is missing or null or the reply is not an
 // object.
-std::string reply_text(const JsonValue& reply, const std::string& key);
+std::string reply_text(const common::Json& reply, const std::string& key);
 
 }  // namespace twk_service

@@ -36,21 +36,22 @@ TEST_F(PostJsonTest, RepliesOfTheServer) {
     int status;
     std::string body;
     std::string content_type;
-    std::optional<JsonValue> returned;  // or else the failure's message starts with `failure`
+    std::optional<common::Json> returned;  // or else the failure's message starts with `failure`
     std::string failure;
   };
   const Case cases[] = {
-      {"success", 200, R"({"ok": true, "id": 12})", "application/json", JsonValue{{"ok", true}, {"id", 12}}, ""},
+      {"success", 200, R"({"ok": true, "id": 12})", "application/json",
+       common::Json::object().set("ok", true).set("id", 12), ""},
       {"refusal with an error status", 500, R"({"ok": false, "error": "full"})", "application/json",
-       JsonValue{{"ok", false}, {"error", "full"}}, ""},
+       common::Json::object().set("ok", false).set("error", "full"), ""},
       {"error status with HTML", 502, "<html>gateway</html>", "text/html", std::nullopt, "HTTP Error 502: Bad Gateway"},
       {"error status without body", 404, "", "text/plain", std::nullopt, "HTTP Error 404: Not Found"},
       {"success without body", 200, "", "application/json", std::nullopt, "not valid JSON: "},
       {"success with HTML", 200, "<html/>", "text/html", std::nullopt, "not valid JSON: "},
       {"invalid UTF-8", 200, "{\"ok\": \"\xFF\"}", "application/json", std::nullopt, "not valid JSON: "},
       {"nested too deeply", 200, std::string(100, '[') + std::string(100, ']'), "application/json", std::nullopt,
-       "the JSON is nested too deeply"},
-      {"a list is returned as it is", 200, "[1, 2]", "application/json", JsonValue::array({1, 2}), ""},
+       "not valid JSON: nested deeper than 64 levels"},
+      {"a list is returned as it is", 200, "[1, 2]", "application/json", common::Json::array({1, 2}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +128,7 @@ TEST(ServerReply, WhatCountsAsAccepted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    JsonValue reply = parse_json(c.reply);
+    const common::Json reply = parse_json(c.reply);
     EXPECT_EQ(reply_ok(reply), c.ok);
     EXPECT_EQ(reply_text(reply, "error"), c.error_text);
   }

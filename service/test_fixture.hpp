@@ -26,9 +26,9 @@ inline void spit(const std::filesystem::path& p, const std::string& bytes) {
 }
 
 // The member names of a JSON object, in order.
-inline std::vector<std::string> keys_of(const JsonValue& object) {
+inline std::vector<std::string> keys_of(const common::Json& object) {
   std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  for (const auto& [key, value] : object.members()) keys.push_back(key);
   return keys;
 }
 

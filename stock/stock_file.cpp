@@ -14,9 +14,8 @@
 #include <string_view>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "common/files.hpp"
+#include "common/json.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "stock/stock.hpp"
@@ -26,102 +25,28 @@ namespace twk_stock {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using common::Json;
 
 // A stock file beyond this is not a stock file; it is treated like one that does not parse.
 constexpr std::uintmax_t MAX_FILE_BYTES = 16u << 20;
 
-// Deeper than this is no stock file (its own members nest three deep), and writing such a value
-// back as text would recurse once per level.
+// Deeper than this is no stock file: its own members nest three deep.
 constexpr int MAX_DEPTH = 64;
-
-struct TooDeep : std::runtime_error {
-  TooDeep() : std::runtime_error("the stock file is nested too deeply") {}
-};
-
-// ---- Tolerant parsing ----------------------------------------------------------------------
-
-bool is_number_char(char c) {
-  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-// Length of a NaN, Infinity or -Infinity literal at the start of `text`, or 0.
-std::size_t non_finite_literal(std::string_view text) {
-  for (std::string_view word : {"NaN", "Infinity", "-Infinity"})
-    if (text.starts_with(word)) return word.size();
-  return 0;
-}
-
-// Whether `literal` is a number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool is_json_number(std::string_view literal) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    std::size_t from = i;
-    while (i < literal.size() && literal[i] >= '0' && literal[i] <= '9')
-      ++i;
-    return i > from;
-  };
-  if (i < literal.size() && literal[i] == '-') ++i;
-  if (i < literal.size() && literal[i] == '0')
-    ++i;
-  else if (!digits())
-    return false;
-  if (i < literal.size() && literal[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < literal.size() && (literal[i] == 'e' || literal[i] == 'E')) {
-    ++i;
-    if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == literal.size();
-}
-
-// Older writers put NaN and Infinity into the file, and a number may be too large for a double.
-// The JSON reader refuses the whole file for either, so such values become null here: the
-// element or rate holding one is then skipped like any other value that cannot be read. A
-// literal that is no number at all (a typo such as 3..0) is left as it is, so that the file
-// still counts as malformed and is kept before it is written over.
-std::string null_non_finite(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char c = text[i];
-    std::size_t j = i + 1;
-    if (c == '"') {  // a string literal is copied whole, escapes included
-      while (j < text.size() && text[j] != '"')
-        j += text[j] == '\\' ? 2 : 1;
-      j = std::min(j + 1, text.size());
-      out.append(text.substr(i, j - i));
-    } else if (std::size_t n = non_finite_literal(text.substr(i))) {
-      out += "null";
-      j = i + n;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      while (j < text.size() && is_number_char(text[j]))
-        ++j;
-      std::string_view literal = text.substr(i, j - i);
-      bool unreadable = !common::try_parse_float(literal) && is_json_number(literal);
-      out += unreadable ? std::string_view("null") : literal;
-    } else {
-      out += c;
-    }
-    i = j;
-  }
-  return out;
-}
 
 enum class FileState { absent, unreadable, malformed, parsed };
 
 struct FileRead {
   FileState state = FileState::absent;
-  json doc;         // the file's object when parsed
+  Json doc;         // the file's object when parsed
   std::string why;  // the system's reason when unreadable
 };
 
 // The stock file parsed. A file that does not exist is absent; one that exists but cannot be
 // read (no permission, a folder or a pipe in its place) is unreadable; one that is read but is
-// no JSON object, or is far too large for a stock file, is malformed.
+// no JSON object, or is far too large or deep for a stock file, is malformed. Older writers put
+// NaN and Infinity into the file, and a number may be too large for a double: such values are
+// read as numbers that are not finite, which the conversions below refuse one value at a time.
+// A mistyped number (3..0) leaves the text no JSON, and the file malformed.
 FileRead read_json(const fs::path& path) {
   std::string text;
   try {
@@ -131,31 +56,25 @@ FileRead read_json(const fs::path& path) {
     if (e.code() == std::errc::file_too_large) return {FileState::malformed};
     return {FileState::unreadable, {}, e.code().message()};
   }
-  std::string_view view = text;
-  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-  auto depth_cap = [](int depth, json::parse_event_t, json&) {
-    if (depth > MAX_DEPTH) throw TooDeep();
-    return true;
-  };
-  json parsed;
+  Json parsed;
   try {
-    parsed = json::parse(null_non_finite(view), depth_cap, false);
-  } catch (const TooDeep&) {
-    parsed = json(json::value_t::discarded);
+    parsed = common::parse_json(text, {.max_depth = MAX_DEPTH, .non_finite = true});
+  } catch (const common::JsonError&) {
+    return {FileState::malformed};
   }
-  if (parsed.is_discarded() || !parsed.is_object()) return {FileState::malformed};
+  if (!parsed.is_object()) return {FileState::malformed};
   return {FileState::parsed, std::move(parsed)};
 }
 
 // ---- The loader's conversions --------------------------------------------------------------
 
-std::optional<double> to_float(const json& v) {
-  if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+std::optional<double> to_float(const Json& v) {
+  if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
   if (v.is_number()) {
-    double d = v.get<double>();
+    double d = v.as_number();
     return std::isfinite(d) ? std::optional(d) : std::nullopt;
   }
-  if (v.is_string()) return common::try_parse_float(v.get_ref<const std::string&>());
+  if (v.is_string()) return common::try_parse_float(v.as_string());
   return std::nullopt;
 }
 
@@ -167,18 +86,13 @@ std::optional<long long> whole(double d) {
 
 // Integers are taken as the reader parsed them, never through a double, which would merge ids
 // beyond 2^53.
-std::optional<long long> to_int(const json& v) {
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (v.is_number_unsigned()) {
-    auto u = v.get<std::uint64_t>();
-    return u <= static_cast<std::uint64_t>(LLONG_MAX) ? std::optional(static_cast<long long>(u))
-                                                      : std::nullopt;
-  }
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) return whole(std::trunc(v.get<double>()));
+std::optional<long long> to_int(const Json& v) {
+  if (v.is_bool()) return v.as_bool() ? 1 : 0;
+  if (v.is_integer()) return v.as_integer();
+  if (v.is_real()) return whole(std::trunc(v.as_number()));
   if (v.is_string()) {
     try {
-      return common::parse_int(v.get_ref<const std::string&>());
+      return common::parse_int(v.as_string());
     } catch (const std::exception&) {
       return std::nullopt;
     }
@@ -186,85 +100,92 @@ std::optional<long long> to_int(const json& v) {
   return std::nullopt;
 }
 
-std::string to_text(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  return v.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-bool truth(const json& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v.get<double>() != 0.0;
-  if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
-  return false;
+// A text as it stands, any other value in its JSON form; nothing for a value holding a number
+// that is not finite, which has no JSON form.
+std::optional<std::string> to_text(const Json& v) {
+  if (v.is_string()) return v.as_string();
+  try {
+    return v.dump();
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
 }
 
 // The elements of the array under `key`; anything but an array gives none. A value that is no
 // array counts as left out, unless it holds nothing to lose (null, false, 0, an empty text, list
 // or object).
-const json& elements(const json& doc, const char* key, int& unread) {
-  static const json none = json::array();
-  auto it = doc.find(key);
-  if (it == doc.end()) return none;
-  if (it->is_array()) return *it;
-  if (truth(*it)) ++unread;
+const Json::Array& elements(const Json& doc, const char* key, int& unread) {
+  static const Json::Array none;
+  const Json* value = doc.find(key);
+  if (!value) return none;
+  if (value->is_array()) return value->items();
+  if (common::truth(*value)) ++unread;
   return none;
 }
 
-std::optional<Material> read_material(const json& m) {
+std::optional<Material> read_material(const Json& m) {
   if (!m.is_object() || !m.contains("name") || !m.contains("density") || !m.contains("price_kg"))
     return std::nullopt;
+  auto name = to_text(m["name"]);
   auto density = to_float(m["density"]);
   auto price = to_float(m["price_kg"]);
-  if (!density || !price) return std::nullopt;
-  return Material{to_text(m["name"]), *density, *price};
+  if (!name || !density || !price) return std::nullopt;
+  return Material{*name, *density, *price};
 }
 
 // An entry, or nullopt when it cannot be read. The entry can do without its pieces: a quantity
 // that cannot be read (NaN from an older writer, a text that is no number) counts as one that is
 // missing, 0, and as something left out.
-std::optional<StockSheet> read_sheet(const json& s, int& unread) {
+std::optional<StockSheet> read_sheet(const Json& s, int& unread) {
   if (!s.is_object()) return std::nullopt;
   for (const char* key : {"id", "material", "thickness", "length", "width"})
     if (!s.contains(key)) return std::nullopt;
   auto id = to_int(s["id"]);
+  auto material = to_text(s["material"]);
   auto thickness = to_float(s["thickness"]);
   auto length = to_float(s["length"]);
   auto width = to_float(s["width"]);
   // The largest id would leave no id for the next entry.
-  if (!id || *id == LLONG_MAX || !thickness || !length || !width) return std::nullopt;
+  if (!id || *id == LLONG_MAX || !material || !thickness || !length || !width) return std::nullopt;
   long long qty = 0;
-  if (s.contains("qty")) {
-    std::optional<long long> read = to_int(s["qty"]);
+  if (const Json* pieces = s.find("qty")) {
+    std::optional<long long> read = to_int(*pieces);
     if (!read) ++unread;
     qty = read.value_or(0);
   }
-  bool offcut = s.contains("offcut") && truth(s["offcut"]);
-  return StockSheet{*id, to_text(s["material"]), *thickness, *length, *width, qty, offcut};
+  bool offcut = common::truth(s["offcut"]);  // false when missing
+  return StockSheet{*id, *material, *thickness, *length, *width, qty, offcut};
 }
 
 // The rates; a rate that cannot be read keeps its default and counts as left out.
-Rates read_rates(const json& doc, int& unread) {
+Rates read_rates(const Json& doc, int& unread) {
   Rates rates;
-  auto it = doc.find("rates");
-  if (it == doc.end()) return rates;
-  if (!it->is_object()) {
-    if (truth(*it)) ++unread;
+  const Json* r = doc.find("rates");
+  if (!r) return rates;
+  if (!r->is_object()) {
+    if (common::truth(*r)) ++unread;
     return rates;
   }
-  const json& r = *it;
-  for (auto [key, field] : {std::pair{"currency", &rates.currency}, {"charge", &rates.charge}})
-    if (r.contains(key)) *field = to_text(r[key]);
+  for (auto [key, field] : {std::pair{"currency", &rates.currency}, {"charge", &rates.charge}}) {
+    const Json* value = r->find(key);
+    if (!value) continue;
+    if (std::optional<std::string> text = to_text(*value))
+      *field = *text;
+    else
+      ++unread;
+  }
   for (auto [key, field] : {std::pair{"hour", &rates.hour},
                             {"speed", &rates.speed},
                             {"pierce_s", &rates.pierce_s},
                             {"markup_mat", &rates.markup_mat},
                             {"markup_cut", &rates.markup_cut},
                             {"setup", &rates.setup}}) {
-    if (!r.contains(key)) continue;
+    const Json* value = r->find(key);
+    if (!value) continue;
     // A negative rate would price every later quote below cost: it is left out like a value
     // that cannot be read, and the default stands.
-    if (auto value = to_float(r[key]); value && *value >= 0)
-      *field = *value;
+    if (auto number = to_float(*value); number && *number >= 0)
+      *field = *number;
     else
       ++unread;
   }
@@ -397,10 +318,10 @@ Stock::Loaded Stock::read_in() {
   FileRead file = read_json(path);
   Loaded got{file.state, 0, file.why};
   if (file.state != FileState::parsed) return got;
-  const json& doc = file.doc;
+  const Json& doc = file.doc;
 
   std::vector<Material> loaded;
-  for (const json& m : elements(doc, "materials", got.unread)) {
+  for (const Json& m : elements(doc, "materials", got.unread)) {
     if (auto material = read_material(m))
       loaded.push_back(std::move(*material));
     else
@@ -408,20 +329,21 @@ Stock::Loaded Stock::read_in() {
   }
   if (!loaded.empty()) materials = std::move(loaded);
 
-  for (const json& e : elements(doc, "sheets", got.unread)) {
+  for (const Json& e : elements(doc, "sheets", got.unread)) {
     if (auto entry = read_sheet(e, got.unread))
       sheets.push_back(std::move(*entry));
     else
       ++got.unread;
   }
 
-  auto it = doc.find("next_id");
-  if (it != doc.end() && (it->is_number() || it->is_boolean())) {
-    std::optional<long long> read = to_int(*it);
-    if (!read) ++got.unread;
-    next_id = read.value_or(1);
-  } else if (it != doc.end() && truth(*it)) {
-    ++got.unread;
+  if (const Json* stored = doc.find("next_id")) {
+    if (stored->is_number() || stored->is_bool()) {
+      std::optional<long long> read = to_int(*stored);
+      if (!read) ++got.unread;
+      next_id = read.value_or(1);
+    } else if (common::truth(*stored)) {
+      ++got.unread;
+    }
   }
   for (const StockSheet& e : sheets)
     next_id = std::max(next_id, e.id + 1);
