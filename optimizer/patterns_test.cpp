@@ -101,6 +101,7 @@ TEST(Patterns, RandomJobsGiveValidLayouts) {
   // position (it never stopped), and columns leaning left that started outside the strip.
   std::mt19937 rng(77);
   std::uniform_real_distribution<double> u(0, 1);
+  int tried = 0;
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     const int types = 1 + static_cast<int>(u(rng) * 3);
@@ -123,11 +124,18 @@ TEST(Patterns, RandomJobsGiveValidLayouts) {
     if (u(rng) < 0.4) cfg.min_items_separation = 0.5 + 3 * u(rng);
     const Problem p = problem_of(inst, cfg);
     if (!worth_patterns(p)) continue;
-    for (const Layout& layout : pattern_layouts(p, WORKERS, std::nullopt, {})) {
-      const check::Report rep = check::check_layout(inst, cfg, to_solution(inst, p, layout));
+    ++tried;
+    // Every type of many copies fits the strip, so it has a lattice, and there is a layout.
+    const std::vector<Layout> layouts = pattern_layouts(p, WORKERS, std::nullopt, {});
+    EXPECT_FALSE(layouts.empty());
+    for (const Layout& layout : layouts) {
+      const StripPackingSolution sol = to_solution(inst, p, layout);
+      const check::Report rep = check::check_layout(inst, cfg, sol);
       EXPECT_TRUE(rep.ok()) << rep.summary();
+      EXPECT_EQ(sol.placed_items.size(), p.pieces.size());
     }
   }
+  EXPECT_GE(tried, 20);
 }
 
 TEST(Patterns, OnlyJobsOfManyCopiesTryThem) {
