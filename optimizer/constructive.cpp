@@ -308,176 +308,237 @@ class Pacer {
 
 }  // namespace
 
-Layout bottom_left_fill(const Problem& p, const FillBudget& budget) {
+namespace {
+
+// One bottom-left fill: the pieces in order, each at the best of its tries (one per orientation
+// and height across the strip), with the number of heights paced by the time when the budget
+// says so.
+class Filler {
+ public:
   using Clock = FillBudget::Clock;
-  // The first layout must come fast, so large instances try fewer heights and refine only the
-  // winner. The work grows with the pieces, their orientations and the product of point counts.
-  double effort = 0;
-  const std::vector<Piece>& pieces = budget.order ? *budget.order : p.pieces;
-  for (const Piece& piece : pieces) {
-    const ItemType& t = p.types[piece.type];
-    const double points = static_cast<double>(t.shapes[0].pts.size());
-    effort += static_cast<double>(t.shapes.size()) * points * points;
-  }
-  const bool refine = effort <= 150000;
-  int index = TWELVE;
-  if (!refine) {
-    const int wanted = std::clamp(static_cast<int>(6 * std::sqrt(8e5 / effort)), 3, 8);
-    index = 0;
-    while (index + 1 < STRIDE_COUNT && heights_of(index + 1) <= wanted)
-      ++index;
-  }
-  const auto fill_start = Clock::now();
-  const std::size_t n = pieces.size();
-  Layout out(n);
-  if (n == 0) return out;
-  const bool timed = budget.aim.has_value();
-  double shapes = 0;
-  for (const ItemType& t : p.types)
-    shapes += static_cast<double>(t.shapes.size());
-  if (budget.heights) {
-    index = 0;
-    while (index + 1 < STRIDE_COUNT && heights_of(index + 1) <= *budget.heights)
-      ++index;
-  }
-  int highest = timed && n >= MANY_PIECES ? STRIDE_COUNT - 1 : index;
-  while (highest > index && shapes * ((LEVELS - 1) / level_step(highest) + 1) > MAX_KEPT)
-    --highest;
-  const int step = level_step(highest);
-  const std::size_t slots = static_cast<std::size_t>((LEVELS - 1) / step + 1);
-  Pacer pacer(p, budget.threads, 0, highest, index);
-  // The time of one try alone, measured inside the tries: the time of the pieces also holds
-  // the waits for the slowest thread of each round.
-  double task_seconds = 0, tasks_done = 0;
-  if (budget.stats) *budget.stats = {};
-  auto interrupted = [&budget] {
-    return budget.stop.stop_requested() || (budget.deadline && Clock::now() >= *budget.deadline);
-  };
 
-  Sheet sheet(p);
-  TaskPool pool(n >= 2 ? budget.threads : 1);
-  // The leftmost free x for one shape at one height only grows as pieces are added, so each
-  // search starts where the last one for the same shape and height ended (types of one piece
-  // have no use for it).
-  std::vector<int> copies(p.types.size(), 0);
-  for (const Piece& piece : pieces)
-    ++copies[static_cast<std::size_t>(piece.type)];
-  std::vector<std::vector<double>> start(p.types.size());
-  for (std::size_t t = 0; t < p.types.size(); ++t)
-    if (copies[t] > 1) start[t].assign(p.types[t].shapes.size() * slots, -1e300);
+  Filler(const Problem& p, const FillBudget& budget)
+      : began_(Clock::now()),
+        p_(p),
+        budget_(budget),
+        pieces_(budget.order ? *budget.order : p.pieces),
+        sheet_(p),
+        pool_(pieces_.size() >= 2 ? budget.threads : 1),
+        pacer_(p, budget.threads, 0, 0, 0) {
+    choose_heights();
+    keep_starts();
+  }
 
+  Layout run() {
+    if (budget_.stats) *budget_.stats = {};
+    Layout out(pieces_.size());
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      if (budget_.preset && (*budget_.preset)[i]) {
+        out[i] = *(*budget_.preset)[i];
+        sheet_.add(shape(i, out[i].orient), out[i].at);
+        continue;
+      }
+      if (interrupted() || !place(i, out[i])) {
+        append_by_boxes(p_, pieces_, out, i);
+        if (budget_.stats) budget_.stats->heights = heights_of(pacer_.index());
+        return out;
+      }
+    }
+    if (budget_.stats)
+      *budget_.stats = {true, heights_of(pacer_.index()),
+                        tasks_done_ > 0 ? task_seconds_ / tasks_done_ : 0,
+                        std::chrono::duration<double>(Clock::now() - began_).count()};
+    return out;
+  }
+
+ private:
+  // One try: the orientation, the level of its height and its place among the heights tried.
   struct Task {
     int orient, level, step, steps;
   };
-  std::vector<Task> tasks;
-  std::vector<Trial> trials;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (budget.preset && (*budget.preset)[i]) {
-      out[i] = *(*budget.preset)[i];
-      sheet.add(p.types[pieces[i].type].shapes[out[i].orient], out[i].at);
-      continue;
+
+  const Shape& shape(std::size_t i, int orient) const {
+    return p_.types[pieces_[i].type].shapes[static_cast<std::size_t>(orient)];
+  }
+  bool interrupted() const {
+    return budget_.stop.stop_requested() || (budget_.deadline && Clock::now() >= *budget_.deadline);
+  }
+
+  // The first layout must come fast, so large instances try fewer heights and refine only the
+  // winner. The work grows with the pieces, their orientations and the product of point counts.
+  // Timed fills of many pieces may try more heights, up to as many as the memory of the kept
+  // starts allows.
+  void choose_heights() {
+    double effort = 0, shapes = 0;
+    for (const Piece& piece : pieces_) {
+      const ItemType& t = p_.types[piece.type];
+      const double points = static_cast<double>(t.shapes[0].pts.size());
+      effort += static_cast<double>(t.shapes.size()) * points * points;
     }
-    if (interrupted()) {
-      append_by_boxes(p, pieces, out, i);
-      if (budget.stats) budget.stats->heights = heights_of(pacer.index());
-      return out;
+    refine_ = effort <= 150000;
+    int index = TWELVE;
+    if (!refine_) {
+      const int wanted = std::clamp(static_cast<int>(6 * std::sqrt(8e5 / effort)), 3, 8);
+      index = index_of_heights(wanted);
     }
-    const auto piece_start = Clock::now();
-    const int t = pieces[i].type;
-    const ItemType& type = p.types[t];
-    const int stride = STRIDES[pacer.index()];
-    tasks.clear();
-    for (std::size_t o = 0; o < type.shapes.size(); ++o) {
-      const Shape& s = type.shapes[o];
-      if (y_high(s, p.height) - y_low(s) > 1e-9) {
-        for (int k = 0; k < LEVELS; k += stride)
-          tasks.push_back({static_cast<int>(o), k, k / stride, (LEVELS - 1) / stride});
-      } else {
-        tasks.push_back({static_cast<int>(o), 0, 0, 0});
-      }
-    }
-    trials.assign(tasks.size(), Trial{});
+    if (budget_.heights) index = index_of_heights(*budget_.heights);
+    for (const ItemType& t : p_.types)
+      shapes += static_cast<double>(t.shapes.size());
+    int highest = budget_.aim && pieces_.size() >= MANY_PIECES ? STRIDE_COUNT - 1 : index;
+    while (highest > index && shapes * ((LEVELS - 1) / level_step(highest) + 1) > MAX_KEPT)
+      --highest;
+    step_ = level_step(highest);
+    slots_ = static_cast<std::size_t>((LEVELS - 1) / step_ + 1);
+    pacer_ = Pacer(p_, budget_.threads, 0, highest, index);
+  }
+  static int index_of_heights(int wanted) {
+    int index = 0;
+    while (index + 1 < STRIDE_COUNT && heights_of(index + 1) <= wanted)
+      ++index;
+    return index;
+  }
+
+  // The leftmost free x for one shape at one height only grows as pieces are added, so each
+  // search starts where the last one for the same shape and height ended (types of one piece
+  // have no use for it).
+  void keep_starts() {
+    std::vector<int> copies(p_.types.size(), 0);
+    for (const Piece& piece : pieces_)
+      ++copies[static_cast<std::size_t>(piece.type)];
+    kept_.resize(p_.types.size());
+    for (std::size_t t = 0; t < p_.types.size(); ++t)
+      if (copies[t] > 1) kept_[t].assign(p_.types[t].shapes.size() * slots_, -1e300);
+  }
+
+  // Places piece i at the best of its tries; false when the tries were cut short.
+  bool place(std::size_t i, Pose& pose) {
+    const auto began = Clock::now();
+    const ItemType& type = p_.types[pieces_[i].type];
+    make_tasks(type);
+    trials_.assign(tasks_.size(), Trial{});
     // Rounds of little work run on this thread alone: waking the others costs more.
-    const bool alone = tasks_done > 0 &&
-                       task_seconds / tasks_done * static_cast<double>(tasks.size()) < SHARED_ROUND;
-    pool.run(
-        tasks.size(),
+    const bool alone =
+        tasks_done_ > 0 &&
+        task_seconds_ / tasks_done_ * static_cast<double>(tasks_.size()) < SHARED_ROUND;
+    pool_.run(
+        tasks_.size(),
         [&](std::size_t k) {
-          if (interrupted()) return;
-          const auto began = Clock::now();
-          const Task& task = tasks[k];
-          const Shape& s = type.shapes[static_cast<std::size_t>(task.orient)];
-          const double ylo = y_low(s), yhi = y_high(s, p.height);
-          const double y0 = task.steps == 0 ? ylo : ylo + (yhi - ylo) * task.step / task.steps;
-          std::vector<double>& kept = start[static_cast<std::size_t>(t)];
-          const std::size_t slot = static_cast<std::size_t>(task.orient) * slots +
-                                   static_cast<std::size_t>(task.level / step);
-          double x =
-              sheet.leftmost(s, y0, kept.empty() ? -s.box.x0 : std::max(kept[slot], -s.box.x0));
-          if (!kept.empty()) kept[slot] = x;
-          // On large instances only the winner is dropped to its lowest spot (below), which
-          // leaves its x and so the ranking unchanged.
-          // Drops and slides stay local (within two diameters): searching a whole column or row
-          // again costs too much on wide strips, and the spots far off are found from the other
-          // heights.
-          const double reach = 2 * s.diameter;
-          double y = refine ? sheet.lowest(s, x, std::max(ylo, y0 - reach), y0).value_or(y0) : y0;
-          for (int round = 0; refine && round < 2; ++round) {
-            const double x2 = sheet.leftmost(s, y, std::max(-s.box.x0, x - reach));
-            if (x2 >= x) break;
-            x = x2;
-            y = sheet.lowest(s, x, std::max(ylo, y - reach), y).value_or(y);
-          }
-          trials[k] = {true,
-                       x + s.box.x1,
-                       y,
-                       {task.orient, {x, y}},
-                       std::chrono::duration<double>(Clock::now() - began).count()};
+          if (!interrupted()) trials_[k] = attempt(pieces_[i].type, tasks_[k]);
         },
         alone);
-    // The tries are ranked in a fixed order, so the layout does not depend on the threads.
+    const std::optional<Pose> best = best_trial();
+    if (!best) return false;
+    pose = *best;
+    const Shape& s = type.shapes[static_cast<std::size_t>(pose.orient)];
+    // On large instances only the winner is dropped to its lowest spot, which leaves its x and
+    // so the ranking unchanged.
+    if (!refine_) pose.at.y = sheet_.lowest(s, pose.at.x, y_low(s), pose.at.y).value_or(pose.at.y);
+    sheet_.add(s, pose.at);
+    for (const Trial& trial : trials_)
+      if (trial.done) {
+        task_seconds_ += trial.seconds;
+        tasks_done_ += 1;
+      }
+    pace(i, began);
+    return true;
+  }
+
+  // Every orientation of the type at every height of the current stride; a shape as high as
+  // the strip has one height only.
+  void make_tasks(const ItemType& type) {
+    const int stride = STRIDES[pacer_.index()];
+    tasks_.clear();
+    for (std::size_t o = 0; o < type.shapes.size(); ++o) {
+      const Shape& s = type.shapes[o];
+      if (y_high(s, p_.height) - y_low(s) > 1e-9) {
+        for (int k = 0; k < LEVELS; k += stride)
+          tasks_.push_back({static_cast<int>(o), k, k / stride, (LEVELS - 1) / stride});
+      } else {
+        tasks_.push_back({static_cast<int>(o), 0, 0, 0});
+      }
+    }
+  }
+
+  // One try: the shape slides left at its height until it meets nothing; on small instances it
+  // then drops and slides again, a little (within two diameters: searching a whole column or
+  // row again costs too much on wide strips, and the spots far off are found from the other
+  // heights).
+  Trial attempt(int t, const Task& task) {
+    const auto began = Clock::now();
+    const Shape& s =
+        p_.types[static_cast<std::size_t>(t)].shapes[static_cast<std::size_t>(task.orient)];
+    const double ylo = y_low(s), yhi = y_high(s, p_.height);
+    const double y0 = task.steps == 0 ? ylo : ylo + (yhi - ylo) * task.step / task.steps;
+    std::vector<double>& kept = kept_[static_cast<std::size_t>(t)];
+    const std::size_t slot = static_cast<std::size_t>(task.orient) * slots_ +
+                             static_cast<std::size_t>(task.level / step_);
+    double x = sheet_.leftmost(s, y0, kept.empty() ? -s.box.x0 : std::max(kept[slot], -s.box.x0));
+    if (!kept.empty()) kept[slot] = x;
+    const double reach = 2 * s.diameter;
+    double y = refine_ ? sheet_.lowest(s, x, std::max(ylo, y0 - reach), y0).value_or(y0) : y0;
+    for (int round = 0; refine_ && round < 2; ++round) {
+      const double x2 = sheet_.leftmost(s, y, std::max(-s.box.x0, x - reach));
+      if (x2 >= x) break;
+      x = x2;
+      y = sheet_.lowest(s, x, std::max(ylo, y - reach), y).value_or(y);
+    }
+    return {true,
+            x + s.box.x1,
+            y,
+            {task.orient, {x, y}},
+            std::chrono::duration<double>(Clock::now() - began).count()};
+  }
+
+  // The try that ends leftmost, lowest on ties, ranked in a fixed order so that the layout does
+  // not depend on the threads; none when no try was made.
+  std::optional<Pose> best_trial() const {
     double best_right = 1e300, best_y = 1e300;
-    Pose best;
-    bool any = false;
-    for (const Trial& trial : trials) {
+    std::optional<Pose> best;
+    for (const Trial& trial : trials_) {
       if (!trial.done) continue;
-      any = true;
-      if (trial.right < best_right - 1e-9 ||
+      if (!best || trial.right < best_right - 1e-9 ||
           (trial.right <= best_right + 1e-9 && trial.y < best_y)) {
         best_right = trial.right;
         best_y = trial.y;
         best = trial.pose;
       }
     }
-    if (!any) {
-      append_by_boxes(p, pieces, out, i);
-      if (budget.stats) budget.stats->heights = heights_of(pacer.index());
-      return out;
-    }
-    if (!refine) {
-      const Shape& s = type.shapes[best.orient];
-      best.at.y = sheet.lowest(s, best.at.x, y_low(s), best.at.y).value_or(best.at.y);
-    }
-    out[i] = best;
-    sheet.add(type.shapes[best.orient], best.at);
-    for (const Trial& trial : trials)
-      if (trial.done) {
-        task_seconds += trial.seconds;
-        tasks_done += 1;
-      }
-    if (timed) {
-      const auto now = Clock::now();
-      const auto latest = std::max(*budget.aim, budget.latest.value_or(*budget.aim));
-      pacer.placed(i, std::chrono::duration<double>(now - piece_start).count(), tasks.size(),
-                   std::chrono::duration<double>(*budget.aim - now).count(),
-                   std::chrono::duration<double>(latest - now).count());
-    }
+    return best;
   }
-  if (budget.stats)
-    *budget.stats = {true, heights_of(pacer.index()),
-                     tasks_done > 0 ? task_seconds / tasks_done : 0,
-                     std::chrono::duration<double>(Clock::now() - fill_start).count()};
-  return out;
+
+  // Timed fills adapt the number of heights after each piece.
+  void pace(std::size_t i, Clock::time_point began) {
+    if (!budget_.aim) return;
+    const auto now = Clock::now();
+    const auto latest = std::max(*budget_.aim, budget_.latest.value_or(*budget_.aim));
+    pacer_.placed(i, std::chrono::duration<double>(now - began).count(), tasks_.size(),
+                  std::chrono::duration<double>(*budget_.aim - now).count(),
+                  std::chrono::duration<double>(latest - now).count());
+  }
+
+  Clock::time_point began_;
+  const Problem& p_;
+  const FillBudget& budget_;
+  const std::vector<Piece>& pieces_;
+  Sheet sheet_;
+  TaskPool pool_;
+  Pacer pacer_;
+  bool refine_ = true;
+  int step_ = 1;           // between the levels the kept starts are held for
+  std::size_t slots_ = 1;  // kept starts per shape
+  std::vector<std::vector<double>> kept_;
+  std::vector<Task> tasks_;
+  std::vector<Trial> trials_;
+  // The time of one try alone, measured inside the tries: the time of the pieces also holds
+  // the waits for the slowest thread of each round.
+  double task_seconds_ = 0, tasks_done_ = 0;
+};
+
+}  // namespace
+
+Layout bottom_left_fill(const Problem& p, const FillBudget& budget) {
+  if ((budget.order ? *budget.order : p.pieces).empty()) return {};
+  return Filler(p, budget).run();
 }
 
 std::vector<int> heights_ladder() {
