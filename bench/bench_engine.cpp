@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
              .rotation = "90",
              .seconds = seconds};
   double usable = (s.sheet_length - 2 * s.margin) * (s.sheet_width - 2 * s.margin);
-  std::printf("| job | pieces | sheets | area bound | usage | last sheet mm | unplaced | wall s |\n");
+  std::printf(
+      "| job | pieces | sheets | area bound | usage | last sheet mm | unplaced | wall s |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Job& job : jobs()) {
     if (!wanted(job.name, names)) continue;
@@ -161,9 +162,9 @@ int main(int argc, char** argv) {
     for (const auto& [i, n] : res.unplaced)
       unplaced += n;
     const double last = res.sheets.empty() ? 0.0 : res.sheets.back().used_length;
-    std::printf("| %s | %d | %zu | %.0f | %.1f %% | %.0f | %d | %.1f |\n", job.name.c_str(),
-                pieces, res.sheets.size(), std::ceil(area / usable), 100.0 * res.usage(), last,
-                unplaced, wall);
+    std::printf("| %s | %d | %zu | %.0f | %.1f %% | %.0f | %d | %.1f |\n", job.name.c_str(), pieces,
+                res.sheets.size(), std::ceil(area / usable), 100.0 * res.usage(), last, unplaced,
+                wall);
     std::fflush(stdout);
   }
   return 0;

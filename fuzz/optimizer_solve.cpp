@@ -25,9 +25,23 @@ namespace {
 using optimizer::Point;
 
 double any_number(FuzzedDataProvider& in) {
-  static const double PICKS[] = {0.0,    -0.0,   1.0,   -1.0,   1e-9,    5e-324,
-                                 1e-300, 1e15,   1e150, 1e300,  1.7e308, -1.7e308,
-                                 1e-12,  3e307,  100.0, 1500.0, std::numeric_limits<double>::infinity(),
+  static const double PICKS[] = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 -1.0,
+                                 1e-9,
+                                 5e-324,
+                                 1e-300,
+                                 1e15,
+                                 1e150,
+                                 1e300,
+                                 1.7e308,
+                                 -1.7e308,
+                                 1e-12,
+                                 3e307,
+                                 100.0,
+                                 1500.0,
+                                 std::numeric_limits<double>::infinity(),
                                  std::numeric_limits<double>::quiet_NaN()};
   if (in.ConsumeBool()) return in.PickValueInArray(PICKS);
   return in.ConsumeFloatingPoint<double>();
@@ -127,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     cfg.max_iterations = in.ConsumeIntegralInRange(0, 3);
   }
-  if (in.ConsumeBool())
-    cfg.min_items_separation = ordinary ? in_range(in, 0, 20) : any_number(in);
+  if (in.ConsumeBool()) cfg.min_items_separation = ordinary ? in_range(in, 0, 20) : any_number(in);
 
   optimizer::StripPackingSolution sol;
   try {
@@ -145,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::fail("item " + p.id + " placed at a spot that is not finite");
   if (!ordinary) return 0;
   const optimizer::check::Report rep = optimizer::check::check_layout(inst, cfg, sol);
-  if (!rep.ok()) fuzz::fail("an ordinary job gave a layout that fails the check:\n" + rep.summary());
+  if (!rep.ok())
+    fuzz::fail("an ordinary job gave a layout that fails the check:\n" + rep.summary());
   expect_all_placed(inst, sol);
   return 0;
 }

@@ -266,8 +266,7 @@ std::vector<Point> square_slots(const Lattice& l, const Box& b, double strip, st
       }
       if (i0 > i1) continue;
       // Nor are columns so high that they hold many more motifs than wanted.
-      if (!(i1 - i0 + static_cast<double>(found.size()) <= most && std::abs(i0) <= most))
-        return {};
+      if (!(i1 - i0 + static_cast<double>(found.size()) <= most && std::abs(i0) <= most)) return {};
       for (int i = static_cast<int>(i0); i <= static_cast<int>(i1); ++i) {
         const Point at{j * l.step + i * l.lean, -b.y0 + base + i * l.rise};
         if (at.x >= -1e-9 * period && at.x <= reach) found.push_back(at);

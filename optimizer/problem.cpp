@@ -162,8 +162,9 @@ Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig&
     const double eps = std::numeric_limits<double>::epsilon();
     const double longest = reach + separation * n;
     if (!(longest * eps <= std::max(1e-6 * sizes / n, 2 * reach * eps)))
-      throw InvalidInput("item separation is too large: the strip's coordinates would lose "
-                         "precision");
+      throw InvalidInput(
+          "item separation is too large: the strip's coordinates would lose "
+          "precision");
   }
   p.touch = std::max(TOUCH_GAP, TOUCH_SHARE * reach);
   p.gap = std::max(p.touch, separation);
