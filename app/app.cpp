@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/failure.hpp"
+
 #include "common/numbers.hpp"
 #include "platform/desktop.hpp"
 #include "service/log.hpp"
@@ -19,27 +21,17 @@ tk::Dialogs& chosen_dialogs(tk::Interpreter& root, const AppOptions& options,
   return *own;
 }
 
-std::string message_of(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 }  // namespace
 
 App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions options)
     : root(root_),
       dialogs(chosen_dialogs(root_, options, own_dialogs_)),
       stock(),
-      engine(std::move(options.engine)),
       open_folder(options.open_folder ? options.open_folder : platform::open_folder),
       send_report(options.send_report ? options.send_report
                                       : [](const twk_service::ProblemReport&
                                                body) { return twk_service::send_report(body); }),
+      run_(std::move(options.engine)),
       ui(root_) {
   twk_service::setup_log(VERSION);
   ui.set_error_handler([this](std::exception_ptr e) { _tk_error(e); });
@@ -97,13 +89,9 @@ void App::_vars() {
   zoom = 1.0;
   pan = {0.0, 0.0};
   _pan.reset();
-  _improve = false;
-  gen = 0;
   result_sid.reset();
-  _run_sid.reset();
   booked = false;
   _view_parts = false;
-  _t0 = 0.0;
 }
 
 void App::_tk_error(std::exception_ptr failure) {

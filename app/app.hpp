@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/constants.hpp"
-#include "app/run_queue.hpp"
+#include "app/nesting_run.hpp"
 #include "app/view.hpp"
 #include "common/ordered_map.hpp"
 #include "engine/part.hpp"
@@ -54,17 +54,6 @@ struct Drag {
   double dx = 0.0, dy = 0.0;
   int sheet = 0, placed = 0;
 };
-
-// Runs the nesting engine for one run on the worker thread: the run's own copy of the parts
-// list, its settings, the progress callback and the worker's stop token. Tests put engines of
-// their own in its place.
-using Progress = std::function<void(const std::string&)>;
-using Engine = std::function<twk_core::Result(std::vector<twk_core::Part>, twk_core::Settings,
-                                              Progress, std::stop_token)>;
-
-// The real engine: a Nester whose search gives up when a stop is requested.
-twk_core::Result run_nester(std::vector<twk_core::Part> parts, twk_core::Settings settings,
-                            Progress progress, std::stop_token stop);
 
 struct AppOptions {
   tk::Dialogs* dialogs = nullptr;  // Tk's own dialogs when none is given
@@ -145,7 +134,8 @@ class App {
   // Settings fields.
   twk_core::Settings _settings();
 
-  // Nesting run.
+  // Nesting run: NEST and Improve as the window starts them, and what a run brings.
+  NestingRun& run() { return run_; }
   void nest();
   void _start(twk_core::Settings S, bool improve = false);
   void _tick();
@@ -222,10 +212,6 @@ class App {
   // The shown layout. Shared, so that a job action keeps the layout it started on while a
   // question is open, even when a run replaces it meanwhile.
   std::shared_ptr<twk_core::Result> result;
-  RunQueue q;
-  bool busy = false;
-  Engine engine;
-  Worker worker;
   std::function<void(const std::filesystem::path&)> open_folder;
   std::function<twk_service::Outcome(const twk_service::ProblemReport&)> send_report;
 
@@ -247,12 +233,8 @@ class App {
   std::pair<double, double> pan{0.0, 0.0};
   std::optional<std::pair<int, int>> _pan;
   bool _view_parts = false;
-  bool _improve = false;
-  int gen = 0;
   std::optional<long long> result_sid;
-  std::optional<long long> _run_sid;
   bool booked = false;
-  double _t0 = 0.0;
 
   // Widgets.
   tk::Widget b_nest, b_big, b_dxf, b_pdf, b_book;
@@ -272,8 +254,8 @@ class App {
   tk::Widget _button(const std::string& path, const std::string& text, std::function<void()> fn,
                      const tk::Words& options = {});
   void _request_maximised();
-  // Nesting run: one message of the queue handled, and the end of the busy state.
-  void _handle(RunMessage m);
+  // Nesting run: one message of the run handled, and the end of the busy state.
+  void _handle(RunEvent event);
   void _idle();
   tk::TimerId _tick_timer = 0;
 
@@ -292,6 +274,8 @@ class App {
   std::vector<std::string> _hover_labels;
   std::optional<tk::Command> _hover;
   std::unique_ptr<tk::Font> _label_font;
+
+  NestingRun run_;
 
   // The commands, bindings and timers of this window; last, so they go first.
   tk::Scope ui;

@@ -6,7 +6,7 @@
 namespace twk_app {
 
 void App::book() {
-  if (busy || !result || !result_sid || booked || !stock.usable()) return;
+  if (run_.busy() || !result || !result_sid || booked || !stock.usable()) return;
   // The layout asked about, kept whatever happens to the shown one while the question is open.
   const std::shared_ptr<twk_core::Result> layout = result;
   const long long sid = *result_sid;

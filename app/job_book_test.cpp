@@ -271,7 +271,7 @@ TEST_F(BookTest, OnlyAResultNestedOnTheEntrysSizeCanBeBooked) {
   auto nest = [&] {
     app->result.reset();
     driver.click(app->b_nest);
-    EXPECT_TRUE(driver.pump_until([&] { return app->result && !app->busy; }));
+    EXPECT_TRUE(driver.pump_until([&] { return app->result && !app->run().busy(); }));
   };
   app->_preset_values();
   app->cb_preset.call({"set", "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (5 pcs)"});

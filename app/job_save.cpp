@@ -121,7 +121,7 @@ std::optional<std::string> App::_overwrites_drawing(const std::vector<fs::path>&
 }
 
 void App::save_dxf() {
-  if (busy || !result || result->sheets.empty()) return;
+  if (run_.busy() || !result || result->sheets.empty()) return;
   // The layout asked about, kept whatever happens to the shown one while a question is open.
   const std::shared_ptr<twk_core::Result> layout = result;
   const twk_core::Result& r = *layout;
@@ -213,7 +213,7 @@ void App::save_dxf() {
 }
 
 void App::save_pdf() {
-  if (busy || !result) return;
+  if (run_.busy() || !result) return;
   const std::shared_ptr<twk_core::Result> layout = result;
   std::string path = dialogs.save_file({.title = "Save report",
                                         .filetypes = {{"PDF", {"*.pdf"}}},

@@ -49,12 +49,18 @@ inline twk_core::Result plain_layout(int n, double last_used = 2175, double leng
 // The window opened on an empty stock of its own, with the job's files in a temporary folder.
 class JobTest : public AppTest {
  protected:
-  // `options` may give the opener of folders and the report sender; the dialogs are the
-  // recorder and the usage ping stays off.
+  // `options` may give the engine, the opener of folders and the report sender; the dialogs are
+  // the recorder and the usage ping stays off.
   App& open_job(std::vector<std::string> paths = {}, AppOptions options = {}) {
     std::filesystem::remove(twk_stock::PATH());
     options.dialogs = &dialogs;
     options.ping = false;
+    // The window's runs go through `engine`, which a test may replace between runs.
+    engine = std::make_shared<Engine>(std::move(options.engine));
+    options.engine = [engine = engine](std::vector<twk_core::Part> parts, twk_core::Settings S,
+                                       Progress progress, std::stop_token stop) {
+      return (*engine)(std::move(parts), std::move(S), std::move(progress), stop);
+    };
     app = std::make_unique<App>(root, std::move(paths), std::move(options));
     driver.pump();
     app->stock.path = dir / "stock" / "nest_stock.json";
@@ -75,11 +81,12 @@ class JobTest : public AppTest {
   // While the next dialog is open, a NEST run starts and ends with `next`, as a run ends when
   // its last message arrives while a question or file dialog waits for the user.
   void run_ends_while_open(twk_core::Result next) {
-    app->engine = [next](std::vector<twk_core::Part>, twk_core::Settings, Progress,
-                         std::stop_token) { return next; };
+    *engine = [next](std::vector<twk_core::Part>, twk_core::Settings, Progress, std::stop_token) {
+      return next;
+    };
     dialogs.while_open([this] {
       app->nest();
-      EXPECT_TRUE(driver.pump_until([this] { return !app->busy; }));
+      EXPECT_TRUE(driver.pump_until([this] { return !app->run().busy(); }));
     });
   }
 
@@ -149,6 +156,7 @@ class JobTest : public AppTest {
   }
 
   common::TempDir dir;
+  std::shared_ptr<Engine> engine;
 };
 
 }  // namespace twk_app::test

@@ -135,7 +135,7 @@ class NestTest : public AppTest {
   void press_nest() { driver.click(app->b_nest); }
   void press_improve() { driver.click(widget(".body.mid.nav.improve")); }
   bool settle(int ms = 10000) {
-    return driver.pump_until([&] { return !app->busy; }, ms);
+    return driver.pump_until([&] { return !app->run().busy(); }, ms);
   }
   // NEST, then wait until the run's outcome is shown.
   void nest_with(ScriptedEngine::Outcome o) {
@@ -218,7 +218,7 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
       EXPECT_EQ(dialogs.asked[0].box.icon, c.icon) << c.what;
       EXPECT_EQ(dialogs.asked[0].box.title, "Tarnwick Nest");
     }
-    EXPECT_FALSE(app->busy) << c.what;
+    EXPECT_FALSE(app->run().busy()) << c.what;
   }
   EXPECT_THAT(script.runs(), IsEmpty());
 
@@ -246,7 +246,7 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
 }
 
 TEST_F(NestTest, ANestRunShowsItsResult) {
-  int gen = app->gen;
+  int gen = app->run().generation();
   app->v_rot.set("Any angle");
   script.then(sheets(2, 800, {{0, 2}}));
   driver.click(app->b_big);
@@ -255,7 +255,7 @@ TEST_F(NestTest, ANestRunShowsItsResult) {
   twk_core::Settings S = script.runs()[0];
   EXPECT_EQ(S.rotation, "any");
   EXPECT_EQ(S.seed, 1);
-  EXPECT_EQ(app->gen, gen + 1);
+  EXPECT_EQ(app->run().generation(), gen + 1);
   ASSERT_TRUE(app->result);
   EXPECT_EQ(app->result->sheets.size(), 2u);
   EXPECT_EQ(app->v_status.get(),
@@ -285,7 +285,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   script.then(script.hold({"Sheet 1: nesting 4 parts\u2026", "Saved a sheet: 1 sheets now"},
                           sheets(1, 500)));
   press_nest();
-  EXPECT_TRUE(app->busy);
+  EXPECT_TRUE(app->run().busy());
   EXPECT_EQ(app->v_status.get(), "Nesting 4 pieces\u2026");
   EXPECT_FALSE(driver.enabled(app->b_nest));
   EXPECT_FALSE(driver.enabled(app->b_big));
@@ -342,7 +342,7 @@ TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
 TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
   nest_with(sheets(2, 800));
   std::string first = app->v_status.get();
-  int gen = app->gen;
+  int gen = app->run().generation();
 
   // Worse, then equal: the layout stays, and the next Improve asks for the same again.
   for (double last : {900.0, 800.0}) {
@@ -360,7 +360,7 @@ TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
     asked.emplace_back(S.seconds, S.seed);
   EXPECT_THAT(asked, ElementsAre(std::pair{30, 1}, std::pair{60, 2}, std::pair{60, 2},
                                  std::pair{60, 2}, std::pair{120, 3}));
-  EXPECT_EQ(app->gen, gen);
+  EXPECT_EQ(app->run().generation(), gen);
   EXPECT_THAT(log_text(), HasSubstr("INFO improve: 2 type(s), 4 piece(s); sheet 3000 x 1500, "
                                     "margin 5, gap 5, rotation 90, 120 s\n"));
 
@@ -372,7 +372,7 @@ TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
               ElementsAre("Improve starts a new search and drops your manual changes if it finds "
                           "a better layout. Continue?"));
   EXPECT_EQ(dialogs.asked[0].box.type, "yesno");
-  EXPECT_FALSE(app->busy);
+  EXPECT_FALSE(app->run().busy());
   improve_with(sheets(1, 100));
   EXPECT_EQ(script.runs().size(), 6u);
   EXPECT_FALSE(app->edited);
@@ -457,7 +457,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
     app->_set_qty_sel();
   });
   press_improve();
-  EXPECT_FALSE(app->busy);
+  EXPECT_FALSE(app->run().busy());
   EXPECT_EQ(script.runs().size(), 1u);
   EXPECT_EQ(app->v_status.get(), changed);
 
@@ -470,7 +470,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
     EXPECT_TRUE(settle());
   });
   press_improve();
-  EXPECT_FALSE(app->busy);
+  EXPECT_FALSE(app->run().busy());
   EXPECT_EQ(script.runs().size(), 3u);
   EXPECT_EQ(app->result->sheets[1].used_length, 700);
   EXPECT_EQ(app->v_status.get(), changed);
@@ -526,13 +526,13 @@ TEST_F(AppTest, TheBundledDrawingsAreNestedWhileTheWindowAnswers) {
   // A timer of the window's own loop, noting whether the engine was still at work each time.
   int ticks_while_running = 0;
   std::function<void()> tick = [&] {
-    if (app->worker.running()) ++ticks_while_running;
-    if (app->busy) root.after(20, tick);
+    if (app->run().running()) ++ticks_while_running;
+    if (app->run().busy()) root.after(20, tick);
   };
   driver.click(app->b_big);
-  ASSERT_TRUE(app->busy);
+  ASSERT_TRUE(app->run().busy());
   root.after(20, tick);
-  ASSERT_TRUE(driver.pump_until([&] { return !app->busy; }, 120000));
+  ASSERT_TRUE(driver.pump_until([&] { return !app->run().busy(); }, 120000));
   EXPECT_GT(ticks_while_running, 10);
   EXPECT_THAT(app->v_status.get(), StartsWith("Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: "
                                               "1   \u00b7   "));
@@ -552,10 +552,10 @@ TEST_F(AppTest, AStopReachesTheRealEngine) {
   app->v_sec.set("120");
   driver.click(app->b_big);
   driver.pump_for(1000);
-  ASSERT_TRUE(app->worker.running());
+  ASSERT_TRUE(app->run().running());
   auto start = std::chrono::steady_clock::now();
-  app->worker.request_stop();
-  EXPECT_TRUE(app->worker.wait_for(std::chrono::seconds(20)));
+  app->run().request_stop();
+  EXPECT_TRUE(app->run().wait_for(std::chrono::seconds(20)));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 

@@ -38,7 +38,7 @@ void App::_after_nest() {
 void App::_output_buttons() {
   // A run replaces the result when it ends; what these commands would write or book could be
   // gone by the time their question is answered.
-  bool ok = !busy && result && !result->sheets.empty();
+  bool ok = !run_.busy() && result && !result->sheets.empty();
   for (const tk::Widget& b : {b_dxf, b_pdf})
     b.configure({"-state", ok ? "normal" : "disabled"});
   b_book.configure(

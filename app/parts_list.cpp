@@ -46,7 +46,7 @@ void App::_refresh() {
   sel.reset();
   undo.clear();
   edited = false;
-  ++gen;
+  run_.invalidate();
   _output_buttons();
   std::vector<std::string> selected = selected_rows(tree);
   tree.call({"delete", tk::Word(tk::split_list(tk::Word(tree.call({"children", ""}))))});

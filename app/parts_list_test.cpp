@@ -56,7 +56,7 @@ TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
   app->undo.push_back({});
   app->edited = true;
   app->b_dxf.configure({"-state", "normal"});
-  int gen = app->gen;
+  int gen = app->run().generation();
   app->tree.call({"selection", "set", std::vector<std::string>{"0", "2"}});
   app->parts[1].qty = 9;
   app->_refresh();
@@ -64,7 +64,7 @@ TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
   EXPECT_FALSE(app->sel);
   EXPECT_TRUE(app->undo.empty());
   EXPECT_FALSE(app->edited);
-  EXPECT_EQ(app->gen, gen + 1);
+  EXPECT_EQ(app->run().generation(), gen + 1);
   EXPECT_FALSE(driver.enabled(app->b_dxf));
   EXPECT_THAT(driver.tree_selection(app->tree), ElementsAre("0", "2"));
   EXPECT_EQ(row("1")[3], "9");
@@ -130,12 +130,12 @@ TEST_F(PartsListTest, EscapeKeepsFocusLossCommitsAndNoChangeKeepsTheLayout) {
 
   // The same number again: the editor closes without a rebuild, so a result would stay.
   app->result = std::make_shared<twk_core::Result>();
-  int gen = app->gen;
+  int gen = app->run().generation();
   e = open_editor("0");
   driver.type(e, "8");
   driver.key(e, "Return");
   EXPECT_TRUE(app->result);
-  EXPECT_EQ(app->gen, gen);
+  EXPECT_EQ(app->run().generation(), gen);
 }
 
 TEST_F(PartsListTest, EditorOfARowThatIsGoneChangesNothing) {
@@ -181,10 +181,10 @@ TEST_F(PartsListTest, RemovingTheSecondOfThreeRenumbersTheRest) {
   EXPECT_THAT(driver.tree_selection(app->tree), ElementsAre("1"));
   // Nothing selected: nothing happens.
   app->tree.call({"selection", "set", std::vector<std::string>{}});
-  int gen = app->gen;
+  int gen = app->run().generation();
   driver.click(widget(".bar.remove"));
   EXPECT_EQ(app->parts.size(), 2u);
-  EXPECT_EQ(app->gen, gen);
+  EXPECT_EQ(app->run().generation(), gen);
 }
 
 TEST_F(PartsListTest, ClearEmptiesListNotesAndDrawingsButNotTheStatus) {

@@ -42,8 +42,8 @@ int main_entry(const std::vector<std::string>& args) {
 }
 
 void end_process(App& app, int status) {
-  app.worker.request_stop();
-  app.worker.wait_for(std::chrono::seconds(2));
+  app.run().request_stop();
+  app.run().wait_for(std::chrono::seconds(2));
   // The log writes each record through at once; standard output is flushed by hand, since
   // quick_exit does not.
   std::fflush(stdout);

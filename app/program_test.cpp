@@ -32,23 +32,27 @@ class ProgramEnd : public AppTest {
  protected:
   ProgramEnd() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
-  // Opens the bundled examples with the usage ping held up by its server, a run that stops
-  // when asked and a detached thread reading the per-user folder without pause; then closes
-  // the window as the window manager asks and ends the process.
+  // Opens the bundled examples with the usage ping held up by its server, a NEST run that
+  // stops when asked (or never does) and a detached thread reading the per-user folder without
+  // pause; then closes the window as the window manager asks and ends the process.
   void run_and_close(bool run_obeys_stop) {
     platform::testing::TestServer server(
         [](const platform::testing::Request&) { return platform::testing::delayed(30); });
     ::setenv("TARNWICK_SUPPORT_URL", server.url().c_str(), 1);
-    app = std::make_unique<App>(root,
-                                std::vector<std::string>{(examples() / "plates.dxf").string(),
-                                                         (examples() / "brackets.svg").string()},
-                                AppOptions{.dialogs = &dialogs});
-    app->worker.start([run_obeys_stop](std::stop_token stop) {
+    Engine endless = [run_obeys_stop](std::vector<twk_core::Part>, twk_core::Settings, Progress,
+                                      std::stop_token stop) {
       while (!run_obeys_stop || !stop.stop_requested()) {
         twk_service::LOG.info("run step");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-    });
+      return twk_core::Result{};
+    };
+    app = std::make_unique<App>(root,
+                                std::vector<std::string>{(examples() / "plates.dxf").string(),
+                                                         (examples() / "brackets.svg").string()},
+                                AppOptions{.dialogs = &dialogs, .engine = endless});
+    app->nest();
+    if (!app->run().running()) std::abort();
     std::thread([] {
       for (;;) {
         std::filesystem::path dir = twk_service::DIR();

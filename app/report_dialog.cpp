@@ -4,6 +4,7 @@
 // server takes; the outcome comes back to the UI thread.
 #include <system_error>
 
+#include "app/failure.hpp"
 #include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -107,10 +108,8 @@ void ReportDialog::send() {
     twk_service::Outcome outcome;
     try {
       outcome = sender(body);
-    } catch (const std::exception& e) {
-      outcome = twk_service::not_sent(e.what());
     } catch (...) {
-      outcome = twk_service::not_sent("unknown error");
+      outcome = twk_service::not_sent(message_of(std::current_exception()));
     }
     poster.post([dialog, outcome] {
       if (std::shared_ptr<ReportDialog> d = dialog.lock()) d->done(outcome.ok, outcome.message);

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     app.v_sec.set(argv[3]);
     app.nest();
     int seconds = static_cast<int>(common::parse_float(argv[3]));
-    if (!driver.pump_until([&] { return !app.busy; }, (seconds + 60) * 1000))
+    if (!driver.pump_until([&] { return !app.run().busy(); }, (seconds + 60) * 1000))
       throw std::runtime_error("the nesting run did not end");
     if (!app.result) throw std::runtime_error("no layout: " + app.v_status.get());
     // The big button shows NEST again at its next count, every half second.

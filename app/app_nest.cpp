@@ -1,0 +1,148 @@
+// NEST and Improve as the window starts them: the checks of the sheet numbers, the buttons and
+// the status line while a run is busy, and what the run's messages do to the window, drained on
+// the UI thread every 150 ms.
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.hpp"
+#include "app/failure.hpp"
+#include "common/numbers.hpp"
+#include "engine/checks.hpp"
+#include "service/log.hpp"
+
+namespace twk_app {
+
+namespace {
+
+constexpr const char* STALE = "The part list changed while nesting \u2014 press NEST again.";
+
+}  // namespace
+
+void App::nest() {
+  if (run_.busy()) return;
+  if (parts.empty() || _pcs() == 0) {
+    dialogs.info(APP, "Add parts first.");
+    return;
+  }
+  twk_core::Settings S;
+  try {
+    S = _settings();
+  } catch (const FieldError&) {
+    dialogs.error(APP, "Check the sheet numbers.");
+    return;
+  }
+  auto bad = [](double v) { return std::isnan(v) || v < 0; };
+  if (bad(S.sheet_length) || bad(S.sheet_width) || bad(S.margin) || bad(S.gap) || S.seconds < 0) {
+    dialogs.error(APP, "Sheet numbers can't be negative.");
+    return;
+  }
+  if (S.sheet_width <= 2 * S.margin) {
+    dialogs.error(APP, "The sheet width must be larger than twice the margin.");
+    return;
+  }
+  if (S.sheet_length > 0 && S.sheet_length <= 2 * S.margin) {
+    dialogs.error(APP, "The sheet length must be larger than twice the margin (or 0 for a roll).");
+    return;
+  }
+  // No two parts could keep a wider gap on the sheet; numbers that large also cost the
+  // optimizer its precision.
+  if (S.gap > S.sheet_width) {
+    dialogs.error(APP, "The gap between parts must not be larger than the sheet width.");
+    return;
+  }
+  S.seconds = std::max(S.seconds, 1);
+  _start(S);
+}
+
+void App::_start(twk_core::Settings S, bool improve) {
+  std::string status =
+      improve ? common::strprintf("Looking for a better layout (%d s)\u2026", S.seconds)
+              : common::strprintf("Nesting %lld pieces\u2026", _pcs());
+  // An Improve run's result stays with the stock sheet of the layout it improves.
+  std::optional<long long> sid = improve ? result_sid : _stock_for(S);
+  run_.start(parts, std::move(S), {.improve = improve, .sid = sid});
+  b_nest.configure({"-state", "disabled"});
+  _output_buttons();
+  b_big.configure({"-state", "disabled", "-background", "#8fb9a0", "-disabledforeground", "white"});
+  ui.cancel(_tick_timer);  // one count of the seconds at a time
+  _tick();
+  v_status.set(status);
+}
+
+void App::_tick() {
+  if (!run_.busy()) {
+    b_big.configure({"-text", "NEST", "-state", "normal", "-background", "#1f9d55"});
+    return;
+  }
+  b_big.configure({"-text", common::strprintf("Nesting\u2026  %lld s",
+                                              static_cast<long long>(run_.elapsed()))});
+  _tick_timer = ui.after(500, [this] { _tick(); });
+}
+
+void App::_idle() {
+  run_.abandon();
+  b_nest.configure({"-state", "normal"});
+  _output_buttons();
+}
+
+void App::_poll() {
+  // Armed first, so that no failure below can stop the polling.
+  ui.after(150, [this] { _poll(); });
+  while (std::optional<RunEvent> event = run_.poll()) {
+    try {
+      _handle(std::move(*event));
+    } catch (...) {
+      twk_service::log_error("showing the result");
+      std::string what = message_of(std::current_exception());
+      _idle();
+      v_status.set("Error: " + what);
+      return;  // the messages still waiting are handled next time
+    }
+  }
+}
+
+void App::_handle(RunEvent event) {
+  if (const RunProgress* progress = std::get_if<RunProgress>(&event)) {
+    v_status.set(progress->text);
+    return;
+  }
+  _idle();
+  if (const RunFailed* failed = std::get_if<RunFailed>(&event)) {
+    v_status.set(failed->stale ? STALE : "Nesting failed: " + failed->message);
+    return;
+  }
+  RunDone& done = std::get<RunDone>(event);
+  if (done.improve && result && twk_core::score(done.result) >= twk_core::score(*result)) {
+    _summary();
+    v_status.set("No better layout found \u2014 your layout is kept.   " + v_status.get());
+    return;
+  }
+  if (!done.improve) booked = false;
+  result_sid = done.sid;
+  result = std::make_shared<twk_core::Result>(std::move(done.result));
+  sheet_i = 0;
+  _view_parts = false;
+  sel.reset();
+  undo.clear();
+  edited = false;
+  zoom = 1.0;
+  pan = {0.0, 0.0};
+  _after_nest();
+  if (done.improve) v_status.set("Better layout found.   " + v_status.get());
+}
+
+void App::improve() {
+  if (run_.busy() || !result) return;
+  const std::shared_ptr<twk_core::Result> layout = result;
+  if (edited) {
+    if (!dialogs.ask_yes_no(APP,
+                            "Improve starts a new search and drops your manual changes if it "
+                            "finds a better layout. Continue?"))
+      return;
+    // The question was about this layout; a run may have started and ended meanwhile.
+    if (!_still_shown(layout, "Improve was not started") || run_.busy()) return;
+  }
+  _start(NestingRun::improved(layout->settings), true);
+}
+
+}  // namespace twk_app
