@@ -42,9 +42,10 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
   root.call({"wm", "minsize", ".", 900, 520});
   _request_maximised();
   _vars();
+  parts_.changed = [this] { _refresh(); };
   _ui();
   _load_cfg();
-  if (!paths.empty()) add_files(paths);
+  if (!paths.empty()) pane_->add_files(paths);
   _stock_note();
   ui.after(100, [this] { _poll(); });
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", ui.command([this] { _close(); })});
@@ -77,7 +78,6 @@ void App::_vars() {
   v_order = tk::BoolVar(root, "v_order", true);
   v_arcs = tk::BoolVar(root, "v_arcs", true);
   v_status = tk::StringVar(root, "v_status", "Add DXF or SVG files to start.");
-  v_units = tk::StringVar(root, "v_units", UNITS.begin()->first);
   v_mat = tk::StringVar(root, "v_mat", "Steel");
   v_thk = tk::StringVar(root, "v_thk", "3");
   sheet_i = 0;
@@ -92,6 +92,17 @@ void App::_vars() {
   result_sid.reset();
   booked = false;
   _view_parts = false;
+}
+
+void App::_refresh() {
+  result.reset();
+  sel.reset();
+  undo.clear();
+  edited = false;
+  run_.invalidate();
+  _output_buttons();
+  pane_->_rows();
+  draw();
 }
 
 void App::_tk_error(std::exception_ptr failure) {

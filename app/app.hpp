@@ -15,6 +15,8 @@
 
 #include "app/constants.hpp"
 #include "app/nesting_run.hpp"
+#include "app/parts_list.hpp"
+#include "app/parts_pane.hpp"
 #include "app/view.hpp"
 #include "common/ordered_map.hpp"
 #include "engine/part.hpp"
@@ -30,11 +32,6 @@
 #include "tk/widget.hpp"
 
 namespace twk_app {
-
-// A loaded drawing: the DXF layers to leave out of it, as the drawing spells them.
-struct FileRecord {
-  std::set<std::string> skip;
-};
 
 // A hand edit of the layout view that can be taken back.
 struct UndoRecord {
@@ -77,8 +74,6 @@ class FieldError : public std::runtime_error {
 // Throws FieldError for any other text that is no finite number.
 double read_field(const std::string& text, double fallback);
 
-struct LayersDialog;
-
 // The main window: one per program run. It owns the parts list, the loaded drawings, the stock,
 // the current result, the run bookkeeping, the settings variables, the view state and the
 // widgets; everything in it runs on the UI thread, except that a nesting worker puts messages
@@ -105,24 +100,12 @@ class App {
   // Main window layout.
   void _ui();
 
-  // Loading drawings.
-  void ask_files();
-  std::string _units();
-  twk_dxf::Loaded _load_file(const std::string& f, const std::map<std::string, int>& qty = {});
-  void add_files(const std::vector<std::string>& paths);
-  void reload_all(std::optional<std::string> only = std::nullopt);
-  void layers_dialog();
-
-  // Parts list view.
-  long long _pcs() const;
+  // The parts list, and the pane that shows it.
+  PartsList& parts() { return parts_; }
+  PartsPane& parts_pane() { return *pane_; }
+  // Every change of the parts list ends here: the layout computed from the old list goes, a
+  // running run becomes stale, and the rows and the view follow the list.
   void _refresh();
-  void _notes(const std::vector<std::string>& msgs);
-
-  // Quantities and removal.
-  void _edit_qty(const tk::Event& e);
-  void _set_qty_sel();
-  void remove_sel();
-  void clear();
 
   // Sheet presets.
   void _preset_values();
@@ -205,8 +188,6 @@ class App {
   // Members set by the construction.
   tk::Interpreter& root;
   tk::Dialogs& dialogs;
-  std::vector<twk_core::Part> parts;
-  common::OrderedMap<std::string, FileRecord> files;
   twk_stock::Stock stock;
   std::optional<long long> stock_sid;
   // The shown layout. Shared, so that a job action keeps the layout it started on while a
@@ -220,7 +201,7 @@ class App {
   tk::BoolVar v_tabs;
   tk::StringVar v_tab_len, v_tab_every;
   tk::BoolVar v_order, v_arcs;
-  tk::StringVar v_status, v_units, v_mat, v_thk;
+  tk::StringVar v_status, v_mat, v_thk;
 
   // View and run state.
   int sheet_i = 0;
@@ -238,33 +219,25 @@ class App {
 
   // Widgets.
   tk::Widget b_nest, b_big, b_dxf, b_pdf, b_book;
-  tk::Widget tree;
-  tk::StringVar v_qty;
-  tk::Widget notes, l_sheet, cv, cb_preset, cb_mat;
+  tk::Widget l_sheet, cv, cb_preset, cb_mat;
 
  private:
   // Parts of _ui, top to bottom and left to right.
   void _toolbar();
-  void _left_pane(const tk::Widget& left);
   void _mid_pane(const tk::Widget& mid);
   void _right_pane(const tk::Widget& right);
   // One labelled input line: label, entry bound to `var`, unit.
   void _row(const tk::Widget& parent, const std::string& name, const std::string& label,
             const tk::StringVar& var, const std::string& unit = "mm", int width = 8);
-  tk::Widget _button(const std::string& path, const std::string& text, std::function<void()> fn,
-                     const tk::Words& options = {});
   void _request_maximised();
   // Nesting run: one message of the run handled, and the end of the busy state.
   void _handle(RunEvent event);
   void _idle();
   tk::TimerId _tick_timer = 0;
 
-
   // The job dialogs whose windows are open, by window path, and how many of each kind were made.
   std::map<std::string, std::shared_ptr<void>> _dialogs;
   std::map<std::string, int> _dialog_count;
-  // The layer filter dialog while it is open.
-  std::shared_ptr<LayersDialog> _layers;
 
   // Layout view: the drawing of one sheet, and what the parts overview keeps between its
   // drawing and the pointer's visits: the full label of each part type and the label font.
@@ -275,6 +248,8 @@ class App {
   std::optional<tk::Command> _hover;
   std::unique_ptr<tk::Font> _label_font;
 
+  PartsList parts_;
+  std::unique_ptr<PartsPane> pane_;
   NestingRun run_;
 
   // The commands, bindings and timers of this window; last, so they go first.

@@ -20,7 +20,7 @@ constexpr const char* STALE = "The part list changed while nesting \u2014 press 
 
 void App::nest() {
   if (run_.busy()) return;
-  if (parts.empty() || _pcs() == 0) {
+  if (parts_.empty() || parts_._pcs() == 0) {
     dialogs.info(APP, "Add parts first.");
     return;
   }
@@ -57,10 +57,10 @@ void App::nest() {
 void App::_start(twk_core::Settings S, bool improve) {
   std::string status =
       improve ? common::strprintf("Looking for a better layout (%d s)\u2026", S.seconds)
-              : common::strprintf("Nesting %lld pieces\u2026", _pcs());
+              : common::strprintf("Nesting %lld pieces\u2026", parts_._pcs());
   // An Improve run's result stays with the stock sheet of the layout it improves.
   std::optional<long long> sid = improve ? result_sid : _stock_for(S);
-  run_.start(parts, std::move(S), {.improve = improve, .sid = sid});
+  run_.start(parts_.items(), std::move(S), {.improve = improve, .sid = sid});
   b_nest.configure({"-state", "disabled"});
   _output_buttons();
   b_big.configure({"-state", "disabled", "-background", "#8fb9a0", "-disabledforeground", "white"});

@@ -24,13 +24,13 @@ TEST_F(AppTest, StartsEmptyWithNestReadyAndOutputsDisabled) {
   EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
   EXPECT_EQ(root.call({"wm", "geometry", "."}), "1280x688+0+0");
   EXPECT_EQ(root.call({"wm", "minsize", "."}), "900 520");
-  EXPECT_THAT(driver.tree_ids(app->tree), IsEmpty());
-  EXPECT_TRUE(app->parts.empty());
+  EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), IsEmpty());
+  EXPECT_TRUE(app->parts().empty());
   EXPECT_FALSE(app->result);
-  EXPECT_EQ(app->_pcs(), 0);
+  EXPECT_EQ(app->parts()._pcs(), 0);
   // The notes box takes no typing.
-  driver.type(app->notes, "abc");
-  EXPECT_EQ(driver.text_content(app->notes), "");
+  driver.type(app->parts_pane().notes, "abc");
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
 }
 
 TEST_F(AppTest, SettingsVariablesStartWithTheirDefaults) {
@@ -43,8 +43,8 @@ TEST_F(AppTest, SettingsVariablesStartWithTheirDefaults) {
        {Case{app->v_preset, "Sheet 3000 \u00d7 1500"}, Case{app->v_len, "3000"},
         Case{app->v_wid, "1500"}, Case{app->v_margin, "5"}, Case{app->v_gap, "5"},
         Case{app->v_rot, "Every 90\u00b0"}, Case{app->v_sec, "30"}, Case{app->v_tab_len, "1.0"},
-        Case{app->v_tab_every, "250"}, Case{app->v_units, "Auto (from file)"},
-        Case{app->v_mat, "Steel"}, Case{app->v_thk, "3"}, Case{app->v_qty, "1"}})
+        Case{app->v_tab_every, "250"}, Case{app->parts_pane().v_units, "Auto (from file)"},
+        Case{app->v_mat, "Steel"}, Case{app->v_thk, "3"}, Case{app->parts_pane().v_qty, "1"}})
     EXPECT_EQ(c.var.get(), c.value) << c.var.name();
   EXPECT_FALSE(app->v_tabs.get());
   EXPECT_TRUE(app->v_order.get());
@@ -73,7 +73,7 @@ TEST_F(AppTest, ToolbarAndPanesReadAsLaidOut) {
   EXPECT_THAT(nav, ElementsAre("Layout", "\u27f2 90\u00b0", "\u27f3 90\u00b0", "Improve", "Parts"));
   EXPECT_LT(x_of(".body.mid.nav.layout"), x_of(".body.mid.nav.ccw"));
   EXPECT_LT(x_of(".body.mid.nav.improve"), x_of(".body.mid.nav.parts"));
-  EXPECT_EQ(app->tree.call({"heading", "size", "-text"}), "Size, mm");
+  EXPECT_EQ(app->parts_pane().tree.call({"heading", "size", "-text"}), "Size, mm");
   EXPECT_EQ(root.call({"winfo", "class", app->cv}), "Canvas");
   EXPECT_EQ(app->cv.cget("-background"), BG);
   EXPECT_EQ(app->b_big.cget("-background"), "#1f9d55");
@@ -126,11 +126,10 @@ TEST_F(AppTest, CallbackFailureIsLoggedShownAndTheWindowGoesOn) {
   // The window still answers: the next click runs, and so do the window's own commands.
   driver.click(b);
   EXPECT_EQ(calls, 2);
-  app->parts = {part("a", 10, 10), part("b", 10, 10)};
-  app->_refresh();
-  app->tree.call({"selection", "set", "0"});
+  app->parts().assign({part("a", 10, 10), part("b", 10, 10)});
+  app->parts_pane().tree.call({"selection", "set", "0"});
   driver.click(widget(".bar.remove"));
-  EXPECT_EQ(app->parts.size(), 1u);
+  EXPECT_EQ(app->parts().size(), 1u);
 }
 
 TEST_F(AppTest, FailureWhileTheWindowGoesIsOnlyLogged) {
@@ -147,14 +146,14 @@ TEST_F(AppTest, NamesFromDrawingsAreShownAsWrittenAndRunNothing) {
   std::filesystem::path drawing = dir / "[exit] $x.svg";
   std::filesystem::copy_file(examples() / "brackets.svg", drawing);
   open({drawing.string()});
-  ASSERT_EQ(app->parts.size(), 3u);
+  ASSERT_EQ(app->parts().size(), 3u);
   EXPECT_EQ(row("0")[1], "[exit] $x-1");
   give_parts({part("[exit]", 10, 10), part("$x", 20, 10), part("{a", 5, 5)});
   EXPECT_EQ(row("0")[1], "[exit]");
   EXPECT_EQ(row("1")[1], "$x");
   EXPECT_EQ(row("2")[1], "{a");
-  app->_notes({"[exit].dxf: $x", "{"});
-  EXPECT_EQ(driver.text_content(app->notes), "[exit].dxf: $x\n{");
+  app->parts_pane()._notes({"[exit].dxf: $x", "{"});
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "[exit].dxf: $x\n{");
   EXPECT_TRUE(root.root_exists());
   EXPECT_THAT(dialogs.messages(), IsEmpty());
 }
@@ -165,11 +164,11 @@ TEST_F(AppTest, OpensDrawingsAndNotesTheUnreadableOnes) {
   std::ofstream(bad) << "hello";
   open(
       {(examples() / "plates.dxf").string(), bad.string(), (examples() / "brackets.svg").string()});
-  EXPECT_EQ(app->parts.size(), 6u);
-  EXPECT_THAT(driver.tree_ids(app->tree), ElementsAre("0", "1", "2", "3", "4", "5"));
-  EXPECT_EQ(app->files.size(), 3u);
+  EXPECT_EQ(app->parts().size(), 6u);
+  EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), ElementsAre("0", "1", "2", "3", "4", "5"));
+  EXPECT_EQ(app->parts().files().size(), 3u);
   EXPECT_EQ(app->v_status.get(), "6 part types, 6 pieces. Set quantities and press NEST.");
-  EXPECT_THAT(driver.text_content(app->notes),
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes),
               HasSubstr("notes.txt: Unsupported file type: .txt (use DXF or SVG)"));
   EXPECT_THAT(log_text(), HasSubstr("ERROR cannot read " + bad.string() + ":"));
   EXPECT_THAT(log_text(), HasSubstr("INFO file " + (examples() / "brackets.svg").string() +
@@ -184,7 +183,7 @@ TEST_F(AppTest, ControlBytesOfADrawingAreShownEscaped) {
   std::ofstream(drawing, std::ios::binary)
       << std::string("0\nSECTION\n2\nENTITIES\n0\nWIPE\x1b[31m\0OUT\n0\nENDSEC\n0\nEOF\n", 49);
   open({drawing.string()});
-  const std::string shown = driver.text_content(app->notes);
+  const std::string shown = driver.text_content(app->parts_pane().notes);
   // Entity names are read in capitals.
   EXPECT_THAT(shown, HasSubstr("\nodd\\x1b[2J.dxf: Ignored: 1 WIPE\\x1b[31M\\x00OUT\n"));
   const std::string log = log_text();
@@ -210,7 +209,7 @@ TEST_F(AppTest, StockNoteAfterTheDrawingsNotesAndInTheLog) {
       "nest_stock.json: 1 entry could not be read and is left out; the file "
       "as it was is kept as " +
       path.string() + ".bad";
-  EXPECT_EQ(driver.text_content(app->notes),
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes),
             "notes.txt: Unsupported file type: .txt (use DXF or SVG)\n" + note);
   EXPECT_THAT(log_text(), HasSubstr("WARNING stock: " + note + "\n"));
   EXPECT_TRUE(std::filesystem::exists(path.string() + ".bad"));

@@ -32,14 +32,14 @@ class DrawingsTest : public AppTest {
  protected:
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const twk_core::Part& p : app->parts)
+    for (const twk_core::Part& p : app->parts())
       out.push_back(p.name);
     return out;
   }
   // A pick in the units box, as the user makes it.
   void pick_units(const std::string& label) {
     tk::Widget box = widget(".body.left.uf.units");
-    app->v_units.set(label);
+    app->parts_pane().v_units.set(label);
     root.call({"event", "generate", box, "<<ComboboxSelected>>"});
     driver.pump();
   }
@@ -69,22 +69,22 @@ TEST_F(DrawingsTest, AddFilesAsksForDrawingsAndAddsThemInTheDialogsOrder) {
   // A cancelled dialog changes nothing, not even the layout.
   app->result = std::make_shared<twk_core::Result>();
   driver.click(widget(".bar.add"));
-  EXPECT_EQ(app->parts.size(), 6u);
+  EXPECT_EQ(app->parts().size(), 6u);
   EXPECT_TRUE(app->result);
 }
 
 TEST_F(DrawingsTest, ADrawingAddedTwiceIsListedTwiceUntilItIsReadAgain) {
   std::string plates = (examples() / "plates.dxf").string();
   open({plates});
-  app->files[plates].skip = {"NOTES"};
-  app->add_files({plates});
-  EXPECT_EQ(app->parts.size(), 6u);
-  EXPECT_EQ(app->files.size(), 1u);
-  EXPECT_THAT(app->files[plates].skip, IsEmpty());  // adding again forgets the layer choice
+  app->parts().skip_layers(plates, {"NOTES"});
+  app->parts_pane().add_files({plates});
+  EXPECT_EQ(app->parts().size(), 6u);
+  EXPECT_EQ(app->parts().files().size(), 1u);
+  EXPECT_THAT(app->parts().files().at(plates).skip, IsEmpty());  // adding again forgets the layer choice
   // Quantities of the same name in both sets: the later one counts when they are read again.
-  app->parts[0].qty = 5;
-  app->parts[3].qty = 7;
-  app->parts[4].qty = 0;
+  app->parts().set_qty({0}, 5);
+  app->parts().set_qty({3}, 7);
+  app->parts().set_qty({4}, 0);
   pick_units("Auto (from file)");
   EXPECT_THAT(names(), ElementsAre("plates-1", "plates-2", "plates-3"));
   EXPECT_THAT(qtys(), ElementsAre(7, 0, 1));
@@ -95,30 +95,30 @@ TEST_F(DrawingsTest, ReadingAgainUsesTheChosenUnitsAndFollowsTheDrawingOnDisk) {
   std::string a = write(dir.path(), "a.dxf", squares({"0", "0", "0"}));
   std::string b = write(dir.path(), "b.dxf", squares({"0"}, 4));
   open({a, b});
-  app->parts[1].qty = 4;
-  app->parts[2].qty = 0;
+  app->parts().set_qty({1}, 4);
+  app->parts().set_qty({2}, 0);
   pick_units("Inches");
   EXPECT_THAT(row("0"), ElementsAre("1", "a-1", "254 \u00d7 254", "1"));
   EXPECT_THAT(qtys(), ElementsAre(1, 4, 0, 1));
-  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("a.dxf: Units: in (set by you)"));
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("a.dxf: Units: in (set by you)"));
 
   // a.dxf now holds two squares: a-3 has gone, a-1 and a-2 keep their quantities.
   write(dir.path(), "a.dxf", squares({"0", "0"}));
   // b.dxf is deleted: its part stays as it was, with a note; nothing is logged for it.
   std::filesystem::remove(b);
-  app->parts[3].qty = 6;
+  app->parts().set_qty({3}, 6);
   std::string log_before = log_text();
   pick_units("Millimetres");
   EXPECT_THAT(names(), ElementsAre("a-1", "a-2", "b"));
   EXPECT_THAT(qtys(), ElementsAre(1, 4, 6));
   EXPECT_THAT(row("0")[2], "10 \u00d7 10");
-  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("b.dxf: "));
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("b.dxf: "));
   EXPECT_EQ(log_text().substr(log_before.size()).find("cannot read"), std::string::npos);
   EXPECT_EQ(app->v_status.get(), "3 part types, 11 pieces.");
 
   // Written again, it comes back at its place in the order the drawings were added.
   write(dir.path(), "b.dxf", squares({"0", "0"}, 4));
-  app->reload_all(a);
+  app->parts_pane().reload_all(a);
   EXPECT_THAT(names(), ElementsAre("a-1", "a-2", "b"));
   pick_units("Millimetres");
   EXPECT_THAT(names(), ElementsAre("a-1", "a-2", "b-1", "b-2"));
@@ -130,14 +130,14 @@ TEST_F(DrawingsTest, ReadingOneDrawingAgainGroupsTheListByDrawing) {
   std::string b = write(dir.path(), "b.dxf", squares({"0"}));
   open({a, b});
   // The user's order: b's part between a's; and a part of a removed.
-  std::vector<twk_core::Part> mixed{app->parts[0], app->parts[2], app->parts[1]};
+  std::vector<twk_core::Part> mixed{app->parts()[0], app->parts()[2], app->parts()[1]};
   mixed[1].qty = 3;
   give_parts(mixed);
-  app->parts.pop_back();
-  app->reload_all(b);
+  app->parts().remove({2});
+  app->parts_pane().reload_all(b);
   EXPECT_THAT(names(), ElementsAre("a-1", "b"));
   EXPECT_THAT(qtys(), ElementsAre(1, 3));
-  EXPECT_EQ(driver.text_content(app->notes), "");
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
   // Reading all brings the removed part back, with one piece.
   pick_units("Auto (from file)");
   EXPECT_THAT(names(), ElementsAre("a-1", "a-2", "b"));
@@ -145,10 +145,10 @@ TEST_F(DrawingsTest, ReadingOneDrawingAgainGroupsTheListByDrawing) {
 
 TEST_F(DrawingsTest, ReadingAgainWithNoDrawingsEmptiesTheNotes) {
   open();
-  app->_notes({"old note"});
+  app->parts_pane()._notes({"old note"});
   app->result = std::make_shared<twk_core::Result>();
   pick_units("Metres");
-  EXPECT_EQ(driver.text_content(app->notes), "");
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
   EXPECT_EQ(app->v_status.get(), "0 part types, 0 pieces.");
   EXPECT_FALSE(app->result);
 }
@@ -176,7 +176,7 @@ class LayersTest : public DrawingsTest {
 TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
   std::string plates = (examples() / "plates.dxf").string();
   open({plates, (examples() / "brackets.svg").string()});
-  app->parts[1].qty = 4;
+  app->parts().set_qty({1}, 4);
   open_dialog();
   ASSERT_TRUE(dialog().exists());
   EXPECT_EQ(root.call({"wm", "title", dialog()}), "Layers \u2014 plates.dxf");
@@ -196,9 +196,9 @@ TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
   driver.click(widget(".layers.buttons.ok"));
   EXPECT_FALSE(dialog().exists());
   EXPECT_EQ(root.call({"grab", "current"}), "");
-  EXPECT_THAT(app->files[plates].skip, ElementsAre("NOTES"));
-  EXPECT_EQ(app->parts.size(), 6u);
-  EXPECT_EQ(app->parts[1].qty, 4);
+  EXPECT_THAT(app->parts().files().at(plates).skip, ElementsAre("NOTES"));
+  EXPECT_EQ(app->parts().size(), 6u);
+  EXPECT_EQ(app->parts()[1].qty, 4);
   EXPECT_FALSE(app->result);
 
   // Leaving out the cutting layer leaves no part of the drawing; the SVG's parts stay.
@@ -207,9 +207,9 @@ TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
                                   "NOTES   \u2014 0 shape(s), 1 text/dimension [ ]"));
   driver.click(layer_box(0));
   driver.click(widget(".layers.buttons.ok"));
-  EXPECT_EQ(app->parts.size(), 3u);
-  EXPECT_EQ(app->parts[0].name, "brackets-1");
-  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("plates.dxf: No closed shapes found"));
+  EXPECT_EQ(app->parts().size(), 3u);
+  EXPECT_EQ(app->parts()[0].name, "brackets-1");
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("plates.dxf: No closed shapes found"));
   EXPECT_EQ(app->v_status.get(), "3 part types, 3 pieces.");
 }
 
@@ -225,7 +225,7 @@ TEST_F(LayersTest, CancelAndTheWindowsCloseButtonChangeNothing) {
     else
       driver.request_close(dialog());
     EXPECT_FALSE(dialog().exists());
-    EXPECT_THAT(app->files[plates].skip, IsEmpty());
+    EXPECT_THAT(app->parts().files().at(plates).skip, IsEmpty());
     EXPECT_TRUE(app->result);
     EXPECT_EQ(root.call({"grab", "current"}), "");
   }
@@ -236,14 +236,14 @@ TEST_F(LayersTest, LayerNamesMatchInAnyCaseAndAreSortedByCharacterCode) {
   std::string other = write(dir.path(), "other.dxf", squares({"0"}));
   open({d, other});
   // The drawing of the first selected row is the one filtered.
-  app->tree.call({"selection", "set", std::vector<std::string>{"4", "1"}});
+  app->parts_pane().tree.call({"selection", "set", std::vector<std::string>{"4", "1"}});
   open_dialog();
   EXPECT_EQ(root.call({"wm", "title", dialog()}), "Layers \u2014 frames.dxf");
   EXPECT_THAT(rows(), ElementsAre("Frame   \u2014 1 shape(s) [x]", "PARTS   \u2014 2 shape(s) [x]",
                                   "frame   \u2014 1 shape(s) [x]"));
   driver.click(layer_box(2));
   driver.click(widget(".layers.buttons.ok"));
-  EXPECT_THAT(app->files[d].skip, ElementsAre("frame"));
+  EXPECT_THAT(app->parts().files().at(d).skip, ElementsAre("frame"));
   // Both spellings are left out, and both show unticked next time.
   EXPECT_THAT(names(), ElementsAre("frames-1", "frames-2", "other"));
   open_dialog();
@@ -255,7 +255,7 @@ TEST_F(LayersTest, DrawingsWithoutLayersOnlySaySo) {
   open();
   driver.click(widget(".body.left.uf.layers"));  // no parts: nothing at all
   EXPECT_THAT(dialogs.asked, IsEmpty());
-  app->add_files({(examples() / "brackets.svg").string()});
+  app->parts_pane().add_files({(examples() / "brackets.svg").string()});
   open_dialog();
   EXPECT_THAT(dialogs.messages(), ElementsAre("brackets.svg has no DXF layers."));
   EXPECT_EQ(dialogs.asked[0].box.title, "Tarnwick Nest");
@@ -271,7 +271,7 @@ TEST_F(LayersTest, ADrawingGoneSinceItWasAddedIsReportedAsAFailure) {
   EXPECT_FALSE(dialog().exists());
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_THAT(dialogs.messages()[0], HasSubstr("Something went wrong: "));
-  EXPECT_EQ(app->parts.size(), 1u);
+  EXPECT_EQ(app->parts().size(), 1u);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(BookTest, AStockFileThatCannotBeReadOffersNeitherBookingNorTheEditor) {
                               " cannot be read (not a regular file), so it is not changed.";
   EXPECT_EQ(dialogs.messages().back(), refusal);
   EXPECT_FALSE(app->booked);
-  EXPECT_THAT(driver.text_content(app->notes),
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes),
               HasSubstr("nest_stock.json: cannot be read (not a regular file); the stock cannot "
                         "be changed until it can"));
   EXPECT_FALSE(driver.enabled(app->b_book));
@@ -146,7 +146,7 @@ TEST_F(BookTest, AStockFileThatCannotBeReadOffersNeitherBookingNorTheEditor) {
   fs::create_directories(own / "inside");
   reopen();
   EXPECT_FALSE(driver.enabled(widget(".bar.stock")));
-  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("nest_stock.json: cannot be read"));
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("nest_stock.json: cannot be read"));
   show(plain_layout(3, 2175), sid);
   EXPECT_FALSE(driver.enabled(app->b_book));
 

@@ -107,14 +107,14 @@ std::vector<std::string> remove_files(const std::vector<fs::path>& paths) {
 
 std::string App::_base() const {
   std::set<std::string> names;
-  for (const twk_core::Part& p : parts)
+  for (const twk_core::Part& p : parts_)
     names.insert(common::split_ext(common::basename(p.source)).root);
   return names.size() == 1 ? *names.begin() : "nest";
 }
 
 std::optional<std::string> App::_overwrites_drawing(const std::vector<fs::path>& outputs) const {
   for (const fs::path& out : outputs)
-    for (const auto& [drawing, record] : files)
+    for (const auto& [drawing, record] : parts_.files())
       if (common::same_file(out, drawing))
         return shown_name(out) + ": the output would overwrite the drawing it reads";
   return std::nullopt;
@@ -228,7 +228,7 @@ void App::save_pdf() {
   }
   std::string shown = tk::from_native(path);
   try {
-    twk_export::write_pdf(*layout, parts, path);
+    twk_export::write_pdf(*layout, parts_.items(), path);
   } catch (const std::exception& e) {
     twk_service::log_error("save PDF " + shown);
     dialogs.error(APP, std::string("Could not save: ") + e.what());

@@ -42,11 +42,12 @@ TEST_F(SaveTest, BaseNameComesFromTheDrawingsOfAllParts) {
        {Case{{"C:/jobs/bracket.dxf", "C:/jobs/bracket.dxf"}, "bracket"},
         Case{{"C:\\jobs\\bracket.dxf"}, "bracket"}, Case{{"bracket.dxf", "plate.svg"}, "nest"},
         Case{{"a/x.dxf", "b/x.svg"}, "x"}, Case{{"/cnc/job.v2.dxf"}, "job.v2"}, Case{{}, "nest"}}) {
-    app->parts.clear();
+    std::vector<twk_core::Part> list;
     for (const std::string& s : c.sources) {
-      app->parts.push_back(part("p", 10, 10, 0));  // quantity 0 counts too
-      app->parts.back().source = s;
+      list.push_back(part("p", 10, 10, 0));  // quantity 0 counts too
+      list.back().source = s;
     }
+    app->parts().assign(list);
     EXPECT_EQ(app->_base(), c.base) << ::testing::PrintToString(c.sources);
   }
 }

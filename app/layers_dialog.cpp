@@ -2,7 +2,8 @@
 // counts, so frames, text and dimensions can be left out of its parts.
 #include <algorithm>
 
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/parts_pane.hpp"
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
 #include "common/text.hpp"
@@ -22,20 +23,6 @@ struct LayersDialog {
 
 namespace {
 
-// Which row's drawing the dialog is for: the first selected row, else the first part.
-std::size_t chosen_part(const tk::Widget& tree, std::size_t count) {
-  for (const std::string& id : tk::split_list(tk::Word(tree.call({"selection"})))) {
-    std::size_t i = 0;
-    try {
-      i = static_cast<std::size_t>(std::stoull(id));
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (i < count) return i;
-  }
-  return 0;
-}
-
 bool skipped(const std::set<std::string>& skip, const std::string& layer) {
   std::string name = common::lower(layer);
   return std::any_of(skip.begin(), skip.end(),
@@ -44,9 +31,11 @@ bool skipped(const std::set<std::string>& skip, const std::string& layer) {
 
 }  // namespace
 
-void App::layers_dialog() {
+void PartsPane::layers_dialog() {
   if (parts.empty()) return;
-  std::string path = parts[chosen_part(tree, parts.size())].source;
+  // The drawing of the first selected row, else of the first part.
+  std::set<std::size_t> chosen = selected();
+  std::string path = parts[chosen.empty() ? 0 : *chosen.begin()].source;
   std::string name = common::basename(path);
   // A drawing that cannot be read any more fails here, before anything opens.
   auto counts = twk_dxf::layers(path);
@@ -54,7 +43,9 @@ void App::layers_dialog() {
     dialogs.info(APP, name + " has no DXF layers.");
     return;
   }
-  const std::set<std::string>& skip = files[path].skip;
+  auto record = parts.files().find(path);
+  const std::set<std::string> skip =
+      record != parts.files().end() ? record->second.skip : std::set<std::string>{};
 
   if (_layers && _layers->top.exists()) root.call({"destroy", _layers->top});
   _layers.reset();
@@ -91,12 +82,10 @@ void App::layers_dialog() {
   };
   auto ok = [this, close] {
     std::string drawing = _layers->path;
-    // A drawing cleared from the list meanwhile has no record left to take the choice.
-    if (auto it = files.find(drawing); it != files.end()) {
-      it->second.skip.clear();
-      for (const auto& [layer, keep] : _layers->layers)
-        if (!keep.get()) it->second.skip.insert(layer);
-    }
+    std::set<std::string> skip;
+    for (const auto& [layer, keep] : _layers->layers)
+      if (!keep.get()) skip.insert(layer);
+    parts.skip_layers(drawing, std::move(skip));
     close();
     reload_all(drawing);
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "app/widgets.hpp"
 #include "common/numbers.hpp"
 
 namespace twk_app {
@@ -20,13 +21,6 @@ constexpr const char* HELP_TEXT =
     "pan \u00b7 right double-click fit";
 
 }  // namespace
-
-tk::Widget App::_button(const std::string& path, const std::string& text, std::function<void()> fn,
-                        const tk::Words& options) {
-  tk::Words all{"-text", text, "-command", ui.command(std::move(fn))};
-  all.insert(all.end(), options.begin(), options.end());
-  return tk::make(root, "ttk::button", path, all);
-}
 
 void App::_row(const tk::Widget& parent, const std::string& name, const std::string& label,
                const tk::StringVar& var, const std::string& unit, int width) {
@@ -63,7 +57,11 @@ void App::_ui() {
   body.call({"add", left, "-weight", 1});
   body.call({"add", mid, "-weight", 3});
   body.call({"add", right, "-weight", 0});
-  _left_pane(left);
+  pane_ = std::make_unique<PartsPane>(root, dialogs, parts_, v_status, left);
+  // The overview of the parts, shown while there is no layout, marks the selected rows.
+  pane_->selection_changed = [this] {
+    if (!result) draw();
+  };
   _mid_pane(mid);
   _right_pane(right);
   // A stock file that could not be read is tried again whenever the window gets the focus, so
@@ -78,112 +76,54 @@ void App::_ui() {
 void App::_toolbar() {
   tk::Widget bar = tk::make(root, "ttk::frame", ".bar", {"-padding", tk::list({8, 6})});
   bar.pack({"-side", "top", "-fill", "x"});
-  _button(".bar.add", "Add files\u2026", [this] { ask_files(); }).pack({"-side", "left"});
-  _button(".bar.remove", "Remove", [this] { remove_sel(); }).pack({"-side", "left", "-padx", 4});
-  _button(".bar.clear", "Clear", [this] { clear(); }).pack({"-side", "left"});
-  b_nest = _button(".bar.nest", "NEST", [this] { nest(); });
+  button(ui, ".bar.add", "Add files\u2026", [this] { pane_->ask_files(); }).pack({"-side", "left"});
+  button(ui, ".bar.remove", "Remove", [this] {
+    pane_->remove_sel();
+  }).pack({"-side", "left", "-padx", 4});
+  button(ui, ".bar.clear", "Clear", [this] { pane_->clear(); }).pack({"-side", "left"});
+  b_nest = button(ui, ".bar.nest", "NEST", [this] { nest(); });
   b_nest.pack({"-side", "left", "-padx", pad(18, 4)});
-  b_dxf = _button(".bar.dxf", "Save DXF\u2026", [this] { save_dxf(); }, {"-state", "disabled"});
+  b_dxf = button(ui, ".bar.dxf", "Save DXF\u2026", [this] { save_dxf(); }, {"-state", "disabled"});
   b_dxf.pack({"-side", "left", "-padx", 4});
-  b_pdf =
-      _button(".bar.pdf", "Save PDF report\u2026", [this] { save_pdf(); }, {"-state", "disabled"});
+  b_pdf = button(ui, ".bar.pdf", "Save PDF report\u2026", [this] { save_pdf(); },
+                 {"-state", "disabled"});
   b_pdf.pack({"-side", "left"});
   b_book =
-      _button(".bar.book", "Book sheets from stock", [this] { book(); }, {"-state", "disabled"});
+      button(ui, ".bar.book", "Book sheets from stock", [this] { book(); }, {"-state", "disabled"});
   b_book.pack({"-side", "left", "-padx", pad(18, 4)});
-  _button(".bar.stock", "Stock\u2026", [this] { stock_dialog(); }).pack({"-side", "left"});
-  _button(".bar.quote", "Quote\u2026", [this] {
+  button(ui, ".bar.stock", "Stock\u2026", [this] { stock_dialog(); }).pack({"-side", "left"});
+  button(ui, ".bar.quote", "Quote\u2026", [this] {
     quote_dialog();
   }).pack({"-side", "left", "-padx", 4});
   tk::make(root, "ttk::label", ".bar.version",
            {"-text", std::string(APP) + " " + VERSION, "-foreground", "#888"})
       .pack({"-side", "right"});
-  _button(".bar.report", "Report a problem\u2026", [this] {
+  button(ui, ".bar.report", "Report a problem\u2026", [this] {
     report_dialog();
   }).pack({"-side", "right", "-padx", 4});
-}
-
-void App::_left_pane(const tk::Widget& left) {
-  tk::Widget uf = tk::make(root, "ttk::frame", left.child("uf"));
-  uf.pack({"-fill", "x", "-pady", pad(0, 4)});
-  tk::make(root, "ttk::label", uf.child("label"), {"-text", "Units in files:"})
-      .pack({"-side", "left"});
-  std::vector<std::string> unit_labels;
-  for (const auto& [label, code] : UNITS)
-    unit_labels.push_back(label);
-  tk::Widget units = tk::make(
-      root, "ttk::combobox", uf.child("units"),
-      {"-textvariable", v_units, "-values", unit_labels, "-state", "readonly", "-width", 16});
-  units.pack({"-side", "left", "-padx", 4});
-  ui.bind(units, "<<ComboboxSelected>>", [this](const tk::Event&) { reload_all(); });
-  _button(uf.child("layers"), "Layers\u2026", [this] { layers_dialog(); }).pack({"-side", "right"});
-
-  tk::make(root, "ttk::label", left.child("title"),
-           {"-text", "Parts  (double-click the quantity to change it)"})
-      .pack({"-anchor", "w"});
-
-  tree = tk::make(root, "ttk::treeview", left.child("tree"),
-                  {"-columns", std::vector<std::string>{"n", "name", "size", "qty"}, "-show",
-                   "headings", "-selectmode", "extended"});
-  struct Column {
-    const char* id;
-    const char* heading;
-    int width;
-    const char* anchor;
-    bool stretch;
-  };
-  for (const Column& c :
-       {Column{"n", "#", 34, "e", false}, Column{"name", "Part", 170, "w", true},
-        Column{"size", "Size, mm", 100, "e", false}, Column{"qty", "Qty", 50, "e", false}}) {
-    tree.call({"heading", c.id, "-text", c.heading});
-    tree.call({"column", c.id, "-width", c.width, "-anchor", c.anchor, "-stretch", c.stretch});
-  }
-  tree.pack({"-fill", "both", "-expand", 1});
-  ui.bind(tree, "<Double-1>", [this](const tk::Event& e) { _edit_qty(e); });
-  ui.bind(tree, "<<TreeviewSelect>>", [this](const tk::Event&) {
-    if (!result) draw();
-  });
-
-  tk::Widget qf = tk::make(root, "ttk::frame", left.child("qf"));
-  qf.pack({"-fill", "x", "-pady", pad(6, 0)});
-  tk::make(root, "ttk::label", qf.child("label"), {"-text", "Quantity for selected:"})
-      .pack({"-side", "left"});
-  v_qty = tk::StringVar(root, "v_qty", "1");
-  tk::make(root, "ttk::spinbox", qf.child("qty"),
-           {"-from", 0, "-to", 9999, "-increment", 1, "-width", 6, "-textvariable", v_qty})
-      .pack({"-side", "left", "-padx", 4});
-  _button(qf.child("set"), "Set", [this] { _set_qty_sel(); }).pack({"-side", "left"});
-
-  // A narrow request: the box takes the pane's width instead of widening the pane to 80
-  // characters.
-  notes = tk::make(root, "text", left.child("notes"),
-                   {"-height", 5, "-width", 20, "-wrap", "word", "-relief", "flat", "-background",
-                    "#fafafa", "-foreground", "#a60"});
-  notes.pack({"-fill", "x", "-pady", pad(6, 0)});
-  notes.configure({"-state", "disabled"});
 }
 
 void App::_mid_pane(const tk::Widget& mid) {
   tk::Widget nav = tk::make(root, "ttk::frame", mid.child("nav"));
   nav.pack({"-fill", "x"});
-  _button(nav.child("prev"), "\u25c0", [this] { _sheet(-1); }, {"-width", 3})
+  button(ui, nav.child("prev"), "\u25c0", [this] { _sheet(-1); }, {"-width", 3})
       .pack({"-side", "left"});
   // Until the row has its width (below), the label wraps at about the width of its first text,
   // so that a longer text drawn meanwhile does not widen the pane.
   l_sheet = tk::make(root, "ttk::label", nav.child("sheet"),
                      {"-text", "No result yet", "-wraplength", 100});
   l_sheet.pack({"-side", "left", "-padx", 8});
-  _button(nav.child("next"), "\u25b6", [this] { _sheet(1); }, {"-width", 3})
+  button(ui, nav.child("next"), "\u25b6", [this] { _sheet(1); }, {"-width", 3})
       .pack({"-side", "left"});
-  _button(nav.child("parts"), "Parts", [this] { _show_parts(); }).pack({"-side", "right"});
-  _button(nav.child("improve"), "Improve", [this] {
+  button(ui, nav.child("parts"), "Parts", [this] { _show_parts(); }).pack({"-side", "right"});
+  button(ui, nav.child("improve"), "Improve", [this] {
     improve();
   }).pack({"-side", "right", "-padx", pad(4, 12)});
-  _button(nav.child("cw"), "\u27f3 90\u00b0", [this] { _rotate(-90); }).pack({"-side", "right"});
-  _button(nav.child("ccw"), "\u27f2 90\u00b0", [this] {
+  button(ui, nav.child("cw"), "\u27f3 90\u00b0", [this] { _rotate(-90); }).pack({"-side", "right"});
+  button(ui, nav.child("ccw"), "\u27f2 90\u00b0", [this] {
     _rotate(90);
   }).pack({"-side", "right", "-padx", 4});
-  _button(nav.child("layout"), "Layout", [this] {
+  button(ui, nav.child("layout"), "Layout", [this] {
     _show_layout();
   }).pack({"-side", "right", "-padx", 4});
   // The sheet label's text can be longer than the room the buttons leave it, most of all with a

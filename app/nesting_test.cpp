@@ -166,12 +166,9 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
     const char* message;
     const char* icon;
   };
-  auto qty0 = [](App& a) {
-    for (twk_core::Part& p : a.parts)
-      p.qty = 0;
-  };
+  auto qty0 = [](App& a) { a.parts().set_qty({0, 1}, 0); };
   for (const Case& c : {
-           Case{"no parts", [](App& a) { a.parts.clear(); }, "Add parts first.", "info"},
+           Case{"no parts", [](App& a) { a.parts().clear(); }, "Add parts first.", "info"},
            Case{"every quantity 0", qty0, "Add parts first.", "info"},
            Case{"a letter", [](App& a) { a.v_margin.set("5mm"); }, "Check the sheet numbers.",
                 "error"},
@@ -263,7 +260,7 @@ TEST_F(NestTest, ANestRunShowsItsResult) {
             "   \u00b7   Gap / margin: 5.0 / 5.0 mm   \u00b7   Parts placed: 2 of 4   \u00b7   Cut "
             "length: 0.60 m   \u00b7   Pierces: 2   \u00b7   Offcut (last sheet): 2195 \u00d7 1500 "
             "mm");
-  EXPECT_EQ(driver.text_content(app->notes), "plate: 2 not placed");
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "plate: 2 not placed");
   EXPECT_TRUE(driver.enabled(app->b_dxf));
   EXPECT_TRUE(driver.enabled(app->b_pdf));
   EXPECT_FALSE(driver.enabled(app->b_book));  // a typed size is bound to no stock sheet
@@ -307,8 +304,8 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   EXPECT_THAT(dialogs.asked, IsEmpty());
 
   // The list changes under the run: its outcome is stale, and the run never saw the change.
-  app->tree.call({"selection", "set", "0"});
-  app->v_qty.set("5");
+  app->parts_pane().tree.call({"selection", "set", "0"});
+  app->parts_pane().v_qty.set("5");
   driver.click(widget(".body.left.qf.set"));
   script.release();
   EXPECT_TRUE(settle());
@@ -317,7 +314,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_FALSE(driver.enabled(app->b_dxf));
   EXPECT_THAT(script.held_qtys(), ElementsAre(3, 1));
-  EXPECT_EQ(app->parts[0].qty, 5);
+  EXPECT_EQ(app->parts()[0].qty, 5);
 }
 
 TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
@@ -333,7 +330,7 @@ TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
   // A failure from a stale run only says the list changed.
   script.then(script.hold({}, fail("late")));
   press_nest();
-  app->clear();
+  app->parts_pane().clear();
   script.release();
   EXPECT_TRUE(settle());
   EXPECT_EQ(app->v_status.get(), STALE);
@@ -452,9 +449,9 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
   nest_with(sheets(2, 800));
   app->edited = true;
   dialogs.while_open([&] {
-    app->tree.call({"selection", "set", "0"});
-    app->v_qty.set("5");
-    app->_set_qty_sel();
+    app->parts_pane().tree.call({"selection", "set", "0"});
+    app->parts_pane().v_qty.set("5");
+    app->parts_pane()._set_qty_sel();
   });
   press_improve();
   EXPECT_FALSE(app->run().busy());
@@ -480,7 +477,7 @@ TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
   give_parts({part("plate", 100, 50, 3), part("rib", 40, 20, 1), part("web", 10, 10, 1),
               part("tab", 5, 5, 2)});
   nest_with(sheets(0, 0, {{0, 2}, {3, 1}, {7, 2}}, {"Sheet 1: tight fit", "one more"}));
-  EXPECT_EQ(driver.text_content(app->notes),
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes),
             "Sheet 1: tight fit\none more\nplate: 2 not placed\ntab: 1 not placed\n#8: 2 not "
             "placed");
   EXPECT_THAT(log_text(),
@@ -491,14 +488,14 @@ TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
   EXPECT_THAT(app->v_status.get(), HasSubstr("Sheets used: 0"));
 
   nest_with(sheets(1, 100));
-  EXPECT_EQ(driver.text_content(app->notes), "");
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
   EXPECT_THAT(log_text(), HasSubstr("; unplaced none; notes: none\n"));
 }
 
 TEST_F(NestTest, AFailureWhileShowingAResultEndsTheRunAndPollingGoesOn) {
-  root.call({"destroy", app->notes});
+  root.call({"destroy", app->parts_pane().notes});
   nest_with(sheets(1, 500));
-  EXPECT_EQ(app->v_status.get(), "Error: invalid command name \"" + app->notes.path() + "\"");
+  EXPECT_EQ(app->v_status.get(), "Error: invalid command name \"" + app->parts_pane().notes.path() + "\"");
   EXPECT_TRUE(app->result);  // installed before it was shown
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_THAT(log_text(), HasSubstr("ERROR showing the result:\n"));
@@ -519,9 +516,7 @@ TEST_F(NestTest, ARunIsStoppedWhenTheWindowGoes) {
 
 TEST_F(AppTest, TheBundledDrawingsAreNestedWhileTheWindowAnswers) {
   open({(examples() / "plates.dxf").string(), (examples() / "brackets.svg").string()});
-  for (twk_core::Part& p : app->parts)
-    p.qty = 4;
-  app->_refresh();
+  all_qty(4);
   app->v_sec.set("5");
   // A timer of the window's own loop, noting whether the engine was still at work each time.
   int ticks_while_running = 0;
@@ -546,8 +541,7 @@ TEST_F(AppTest, TheBundledDrawingsAreNestedWhileTheWindowAnswers) {
 TEST_F(AppTest, AStopReachesTheRealEngine) {
   open({(examples() / "plates.dxf").string()});
   // Many pieces on a roll: one search of the whole ten minutes.
-  for (twk_core::Part& p : app->parts)
-    p.qty = 60;
+  all_qty(60);
   app->v_len.set("0");
   app->v_sec.set("120");
   driver.click(app->b_big);

@@ -9,7 +9,7 @@
 namespace twk_app {
 
 void App::_after_nest() {
-  const twk_export::Summary summary = twk_export::summary(*result, parts);
+  const twk_export::Summary summary = twk_export::summary(*result, parts_.items());
   std::vector<std::string> pairs;
   for (const twk_export::InfoLine& l : summary.info)
     pairs.push_back(l.label + " " + l.text);
@@ -24,12 +24,12 @@ void App::_after_nest() {
 
   std::vector<std::string> msgs = result->notes;
   for (const auto& [i, n] : result->unplaced) {
-    bool known = i >= 0 && static_cast<std::size_t>(i) < parts.size();
+    bool known = i >= 0 && static_cast<std::size_t>(i) < parts_.size();
     std::string name =
-        known ? parts[static_cast<std::size_t>(i)].name : "#" + std::to_string(i + 1);
+        known ? parts_[static_cast<std::size_t>(i)].name : "#" + std::to_string(i + 1);
     msgs.push_back(common::strprintf("%s: %d not placed", name.c_str(), n));
   }
-  _notes(msgs);
+  pane_->_notes(msgs);
 
   _output_buttons();
   draw();

@@ -1,160 +1,135 @@
-// The parts list in the left pane: its rows, the notes box under it, quantities and removal.
-// Every change of the list ends in _refresh, which drops the layout computed from the old list.
-#include <charconv>
-#include <set>
+// The job's part types: drawings read through the import, in the units chosen, with each
+// drawing's skipped layers, and the quantities, removal and clearing of the list.
+#include "app/parts_list.hpp"
 
-#include "app/app.hpp"
 #include "common/numbers.hpp"
+#include "common/paths.hpp"
 #include "common/text.hpp"
+#include "service/log.hpp"
 
 namespace twk_app {
 
-namespace {
-
-// Rows are identified by the decimal index of their part; anything else names no part.
-std::optional<std::size_t> row_index(const std::string& id) {
-  std::size_t i = 0;
-  auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), i);
-  if (ec != std::errc() || end != id.data() + id.size()) return std::nullopt;
-  return i;
-}
-
-std::vector<std::string> selected_rows(const tk::Widget& tree) {
-  return tk::split_list(tk::Word(tree.call({"selection"})));
-}
-
-// One open quantity editor over a cell of the parts list.
-struct QtyEditor {
-  tk::Widget entry;
-  std::string row;
-  tk::StringVar text;
-  std::vector<tk::Command> commands;
-  bool closed = false;
-};
-
-}  // namespace
-
-long long App::_pcs() const {
+long long PartsList::_pcs() const {
   long long total = 0;
-  for (const twk_core::Part& p : parts)
+  for (const twk_core::Part& p : parts_)
     total += p.qty;
   return total;
 }
 
-void App::_refresh() {
-  result.reset();
-  sel.reset();
-  undo.clear();
-  edited = false;
-  run_.invalidate();
-  _output_buttons();
-  std::vector<std::string> selected = selected_rows(tree);
-  tree.call({"delete", tk::Word(tk::split_list(tk::Word(tree.call({"children", ""}))))});
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const twk_core::Part& p = parts[i];
-    twk_core::Size size = p.size();
-    tree.call({"insert", "", "end", "-id", i, "-values",
-               tk::list({i + 1, p.name,
-                         common::strprintf("%.0f \u00d7 %.0f", size.width, size.height), p.qty})});
-  }
-  std::vector<std::string> keep;
-  for (const std::string& id : selected) {
-    std::optional<std::size_t> i = row_index(id);
-    if (i && *i < parts.size()) keep.push_back(id);
-  }
-  if (!keep.empty()) tree.call({"selection", "set", keep});
-  draw();
+void PartsList::_changed() const {
+  if (changed) changed();
 }
 
-void App::_notes(const std::vector<std::string>& msgs) {
-  std::string text;
-  for (std::size_t i = 0; i < msgs.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += common::escape_controls(msgs[i], "\t");  // one line each, control bytes shown
-  }
-  notes.configure({"-state", "normal"});
-  notes.call({"delete", "1.0", "end"});
-  notes.call({"insert", "end", text});
-  notes.configure({"-state", "disabled"});
+twk_dxf::Loaded PartsList::_load_file(const std::string& f, const std::string& units,
+                                      const std::map<std::string, int>& qty) const {
+  std::vector<std::string> skip;
+  if (auto it = files_.find(f); it != files_.end())
+    skip.assign(it->second.skip.begin(), it->second.skip.end());
+  twk_dxf::Loaded loaded = twk_dxf::load(f, units, skip);
+  for (twk_core::Part& p : loaded.parts)
+    if (auto q = qty.find(p.name); q != qty.end()) p.qty = q->second;
+  // Names from the drawing reach the notes box and the log through its notes; a control byte
+  // among them is shown escaped, and a NUL no longer cuts the log line short.
+  std::string name = common::basename(f);
+  for (std::string& note : loaded.notes)
+    note = common::escape_controls(name + ": " + note, "\t");
+  return loaded;
 }
 
-void App::_edit_qty(const tk::Event& e) {
-  std::string row = tree.call({"identify", "row", e.x, e.y});
-  std::string column = tree.call({"identify", "column", e.x, e.y});
-  if (row.empty() || column != "#4") return;
-  std::optional<std::size_t> index = row_index(row);
-  if (!index || *index >= parts.size()) return;
-  std::vector<std::string> box = tk::split_list(tk::Word(tree.call({"bbox", row, "#4"})));
-  if (box.size() != 4) return;  // the cell is scrolled out of sight
-
-  // Editors get names of their own: a second one may open before the first has gone.
-  static unsigned long long counter = 0;
-  auto ed = std::make_shared<QtyEditor>();
-  ed->row = row;
-  ed->text = tk::StringVar(root, "qty_edit", std::to_string(parts[*index].qty));
-  ed->entry = tk::make(root, "ttk::entry", tree.child("qty_edit" + std::to_string(++counter)),
-                       {"-justify", "right", "-textvariable", ed->text});
-  root.call({"place", ed->entry, "-x", box[0], "-y", box[1], "-width", box[2], "-height", box[3]});
-  root.call({"focus", ed->entry});
-  ed->entry.call({"selection", "range", 0, "end"});
-
-  // Ends the edit: the entry goes, and with it the commands of its bindings.
-  auto close = [this](QtyEditor& editor) {
-    editor.closed = true;
-    if (editor.entry.exists()) root.call({"destroy", editor.entry});
-    for (const tk::Command& c : editor.commands)
-      ui.forget(c);
-  };
-  auto done = [this, ed, close](const tk::Event&) {
-    if (ed->closed || !ed->entry.exists()) return;
-    std::optional<std::size_t> i = row_index(ed->row);
-    twk_core::Part* part = i && *i < parts.size() ? &parts[*i] : nullptr;
-    std::optional<int> q = read_qty(ed->text.get());
-    if (!q) q = part ? part->qty : 0;
-    close(*ed);
-    if (part && *q != part->qty) {
-      part->qty = *q;
-      _refresh();
+std::vector<std::string> PartsList::add(const std::vector<std::string>& paths,
+                                        const std::string& units) {
+  std::vector<std::string> msgs;
+  for (const std::string& f : paths) {
+    files_[f] = FileRecord{};
+    twk_dxf::Loaded loaded;
+    try {
+      loaded = _load_file(f, units);
+    } catch (const std::exception& e) {
+      twk_service::log_error("cannot read " + f);
+      msgs.push_back(common::basename(f) + ": " + e.what());
+      continue;
     }
-  };
-  auto cancel = [ed, close](const tk::Event&) {
-    if (!ed->closed) close(*ed);
-  };
-  ed->commands.push_back(ui.bind(ed->entry, "<Return>", done));
-  ed->commands.push_back(ui.bind(ed->entry, "<FocusOut>", done));
-  ed->commands.push_back(ui.bind(ed->entry, "<Escape>", cancel));
-}
-
-void App::_set_qty_sel() {
-  std::optional<int> n = read_qty(v_qty.get());
-  if (!n) return;
-  std::vector<std::size_t> changed;
-  for (const std::string& id : selected_rows(tree)) {
-    std::optional<std::size_t> i = row_index(id);
-    if (i && *i < parts.size() && parts[*i].qty != *n) changed.push_back(*i);
+    int holed = 0;
+    for (const twk_core::Part& p : loaded.parts)
+      holed += p.geom.num_interior_rings() > 0 ? 1 : 0;
+    std::string joined;
+    for (const std::string& n : loaded.notes)
+      joined += (joined.empty() ? "" : "; ") + n;
+    twk_service::LOG.info("file %s: %zu part(s), %d with holes; %s", f.c_str(), loaded.parts.size(),
+                          holed, joined.empty() ? "no notes" : joined.c_str());
+    parts_.insert(parts_.end(), loaded.parts.begin(), loaded.parts.end());
+    msgs.insert(msgs.end(), loaded.notes.begin(), loaded.notes.end());
   }
-  for (std::size_t i : changed)
-    parts[i].qty = *n;
-  if (!changed.empty()) _refresh();
+  _changed();
+  return msgs;
 }
 
-void App::remove_sel() {
-  std::set<std::size_t> gone;
-  for (const std::string& id : selected_rows(tree))
-    if (std::optional<std::size_t> i = row_index(id)) gone.insert(*i);
-  if (gone.empty()) return;
+std::vector<std::string> PartsList::reload(const std::string& units,
+                                           const std::optional<std::string>& only) {
+  std::vector<std::string> msgs;
+  std::vector<twk_core::Part> fresh;
+  for (const auto& [f, record] : files_) {
+    std::vector<twk_core::Part> old;
+    for (const twk_core::Part& p : parts_)
+      if (p.source == f) old.push_back(p);
+    if (only && f != *only) {
+      fresh.insert(fresh.end(), old.begin(), old.end());
+      continue;
+    }
+    // Quantities follow the part names; of two parts of one name the later one counts.
+    std::map<std::string, int> qty;
+    for (const twk_core::Part& p : old)
+      qty[p.name] = p.qty;
+    twk_dxf::Loaded loaded;
+    try {
+      loaded = _load_file(f, units, qty);
+    } catch (const std::exception& e) {
+      // The drawing was read once already; its parts stay as they were.
+      msgs.push_back(common::basename(f) + ": " + e.what());
+      fresh.insert(fresh.end(), old.begin(), old.end());
+      continue;
+    }
+    fresh.insert(fresh.end(), loaded.parts.begin(), loaded.parts.end());
+    msgs.insert(msgs.end(), loaded.notes.begin(), loaded.notes.end());
+  }
+  parts_ = std::move(fresh);
+  _changed();
+  return msgs;
+}
+
+bool PartsList::set_qty(const std::vector<std::size_t>& rows, int qty) {
+  bool any = false;
+  for (std::size_t i : rows)
+    if (i < parts_.size() && parts_[i].qty != qty) {
+      parts_[i].qty = qty;
+      any = true;
+    }
+  if (any) _changed();
+  return any;
+}
+
+void PartsList::remove(const std::set<std::size_t>& rows) {
+  if (rows.empty()) return;
   std::vector<twk_core::Part> kept;
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    if (!gone.count(i)) kept.push_back(parts[i]);
-  parts = std::move(kept);
-  _refresh();
+  for (std::size_t i = 0; i < parts_.size(); ++i)
+    if (!rows.count(i)) kept.push_back(parts_[i]);
+  parts_ = std::move(kept);
+  _changed();
 }
 
-void App::clear() {
-  parts = {};
-  files = {};
-  _refresh();
-  _notes({});
+void PartsList::clear() {
+  parts_ = {};
+  files_ = {};
+  _changed();
+}
+
+void PartsList::assign(std::vector<twk_core::Part> parts) {
+  parts_ = std::move(parts);
+  _changed();
+}
+
+void PartsList::skip_layers(const std::string& drawing, std::set<std::string> layers) {
+  if (auto it = files_.find(drawing); it != files_.end()) it->second.skip = std::move(layers);
 }
 
 }  // namespace twk_app

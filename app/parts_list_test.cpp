@@ -18,18 +18,18 @@ class PartsListTest : public AppTest {
   // The middle of a cell of the list, where a user points. (Near a cell's edge Tk's own
   // hit test and its cell boxes disagree by a few pixels when a column stretches.)
   std::pair<int, int> cell(const std::string& id, const std::string& column) {
-    std::vector<std::string> box = tk::split_list(tk::Word(app->tree.call({"bbox", id, column})));
+    std::vector<std::string> box = tk::split_list(tk::Word(app->parts_pane().tree.call({"bbox", id, column})));
     return {std::stoi(box[0]) + std::stoi(box[2]) / 2, std::stoi(box[1]) + std::stoi(box[3]) / 2};
   }
   // The quantity editor over the list, if one is open.
   std::optional<tk::Widget> editor() {
-    for (const std::string& c : root.call_list({"winfo", "children", app->tree}))
+    for (const std::string& c : root.call_list({"winfo", "children", app->parts_pane().tree}))
       if (root.call({"winfo", "class", c}) == "TEntry") return tk::Widget(root, c);
     return std::nullopt;
   }
   tk::Widget open_editor(const std::string& id) {
     auto [x, y] = cell(id, "#4");
-    driver.double_click(app->tree, x, y);
+    driver.double_click(app->parts_pane().tree, x, y);
     std::optional<tk::Widget> e = editor();
     if (!e) throw std::runtime_error("no editor opened");
     return *e;
@@ -37,17 +37,18 @@ class PartsListTest : public AppTest {
 };
 
 TEST_F(PartsListTest, RowsShowNumberNameRoundedSizeAndQuantity) {
-  EXPECT_THAT(driver.tree_ids(app->tree), ElementsAre("0", "1", "2"));
+  EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), ElementsAre("0", "1", "2"));
   EXPECT_THAT(row("0"), ElementsAre("1", "plate", "1235 \u00d7 10", "3"));
   EXPECT_THAT(row("2"), ElementsAre("3", "rib", "5 \u00d7 5", "0"));
-  EXPECT_EQ(app->_pcs(), 4);
+  EXPECT_EQ(app->parts()._pcs(), 4);
 }
 
 TEST_F(PartsListTest, PiecesAddUpBeyondTheRangeOfAnInt) {
   // 2,200 part types at the largest quantity a user can type hold more pieces than an int.
   std::vector<twk_core::Part> many(2200, part("plate", 10, 10, 1000000));
-  app->parts = many;
-  EXPECT_EQ(app->_pcs(), 2200000000LL);
+  PartsList list;
+  list.assign(many);
+  EXPECT_EQ(list._pcs(), 2200000000LL);
 }
 
 TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
@@ -57,31 +58,30 @@ TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
   app->edited = true;
   app->b_dxf.configure({"-state", "normal"});
   int gen = app->run().generation();
-  app->tree.call({"selection", "set", std::vector<std::string>{"0", "2"}});
-  app->parts[1].qty = 9;
-  app->_refresh();
+  app->parts_pane().tree.call({"selection", "set", std::vector<std::string>{"0", "2"}});
+  app->parts().set_qty({1}, 9);
   EXPECT_FALSE(app->result);
   EXPECT_FALSE(app->sel);
   EXPECT_TRUE(app->undo.empty());
   EXPECT_FALSE(app->edited);
   EXPECT_EQ(app->run().generation(), gen + 1);
   EXPECT_FALSE(driver.enabled(app->b_dxf));
-  EXPECT_THAT(driver.tree_selection(app->tree), ElementsAre("0", "2"));
+  EXPECT_THAT(driver.tree_selection(app->parts_pane().tree), ElementsAre("0", "2"));
   EXPECT_EQ(row("1")[3], "9");
 }
 
 TEST_F(PartsListTest, CellEditorOpensOverTheQuantityCellOnly) {
   for (const char* column : {"#1", "#2", "#3"}) {
     auto [x, y] = cell("1", column);
-    driver.double_click(app->tree, x, y);
+    driver.double_click(app->parts_pane().tree, x, y);
     EXPECT_FALSE(editor()) << column;
   }
   // The heading and the empty area below the rows open nothing either.
-  driver.double_click(app->tree, cell("1", "#4").first, 5);
-  driver.double_click(app->tree, cell("1", "#4").first, 300);
+  driver.double_click(app->parts_pane().tree, cell("1", "#4").first, 5);
+  driver.double_click(app->parts_pane().tree, cell("1", "#4").first, 300);
   EXPECT_FALSE(editor());
   tk::Widget e = open_editor("1");
-  std::vector<std::string> box = tk::split_list(tk::Word(app->tree.call({"bbox", "1", "#4"})));
+  std::vector<std::string> box = tk::split_list(tk::Word(app->parts_pane().tree.call({"bbox", "1", "#4"})));
   std::vector<std::string> placed = root.call_list({"place", "info", e});
   auto option = [&](const std::string& name) {
     for (std::size_t i = 0; i + 1 < placed.size(); i += 2)
@@ -103,13 +103,12 @@ TEST_F(PartsListTest, TypedQuantitiesAreCutOrKeptAsTheRuleSays) {
   };
   for (const Case& c : {Case{"2.9", 2}, Case{"-4", 0}, Case{"12000", 12000}, Case{"1e2", 100},
                         Case{"abc", 1}, Case{"1e12", 1}, Case{"2,5", 1}, Case{"", 1}}) {
-    app->parts[1].qty = 1;
-    app->_refresh();
+    app->parts().set_qty({1}, 1);
     tk::Widget e = open_editor("1");
     driver.type(e, c.typed);  // the old number is selected, so typing replaces it
     if (c.typed.empty()) driver.key(e, "BackSpace");
     driver.key(e, "Return");
-    EXPECT_EQ(app->parts[1].qty, c.qty) << "typed \"" << c.typed << "\"";
+    EXPECT_EQ(app->parts()[1].qty, c.qty) << "typed \"" << c.typed << "\"";
     EXPECT_EQ(row("1")[3], std::to_string(c.qty));
     EXPECT_FALSE(editor());
   }
@@ -120,13 +119,13 @@ TEST_F(PartsListTest, EscapeKeepsFocusLossCommitsAndNoChangeKeepsTheLayout) {
   driver.type(e, "7");
   driver.key(e, "Escape");
   EXPECT_FALSE(editor());
-  EXPECT_EQ(app->parts[0].qty, 3);
+  EXPECT_EQ(app->parts()[0].qty, 3);
 
   e = open_editor("0");
   driver.type(e, "8");
-  driver.focus(app->tree);
+  driver.focus(app->parts_pane().tree);
   EXPECT_FALSE(editor());
-  EXPECT_EQ(app->parts[0].qty, 8);
+  EXPECT_EQ(app->parts()[0].qty, 8);
 
   // The same number again: the editor closes without a rebuild, so a result would stay.
   app->result = std::make_shared<twk_core::Result>();
@@ -140,7 +139,7 @@ TEST_F(PartsListTest, EscapeKeepsFocusLossCommitsAndNoChangeKeepsTheLayout) {
 
 TEST_F(PartsListTest, EditorOfARowThatIsGoneChangesNothing) {
   tk::Widget e = open_editor("2");
-  app->parts.resize(2);  // the list shrank while the editor was open
+  app->parts().remove({2});  // the list shrank while the editor was open
   driver.type(e, "5");
   driver.key(e, "Return");
   EXPECT_THAT(qtys(), ElementsAre(3, 1));
@@ -150,55 +149,56 @@ TEST_F(PartsListTest, EditorOfARowThatIsGoneChangesNothing) {
 TEST_F(PartsListTest, SetGivesTheSelectedRowsOneQuantity) {
   tk::Widget spin = widget(".body.left.qf.qty");
   tk::Widget set = widget(".body.left.qf.set");
-  app->tree.call({"selection", "set", std::vector<std::string>{"0", "2"}});
+  app->parts_pane().tree.call({"selection", "set", std::vector<std::string>{"0", "2"}});
   spin.call({"delete", 0, "end"});
   driver.type(spin, "5");
   driver.click(set);
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
-  EXPECT_THAT(driver.tree_selection(app->tree), ElementsAre("0", "2"));
+  EXPECT_THAT(driver.tree_selection(app->parts_pane().tree), ElementsAre("0", "2"));
   // The same number again, or no number, changes nothing and keeps the layout.
   app->result = std::make_shared<twk_core::Result>();
   driver.click(set);
-  app->v_qty.set("lots");
+  app->parts_pane().v_qty.set("lots");
   driver.click(set);
   EXPECT_TRUE(app->result);
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
   EXPECT_THAT(dialogs.messages(), IsEmpty());
   // The spin box's arrows stop at 9999; a typed 12000 is still taken.
-  app->v_qty.set("12000");
+  app->parts_pane().v_qty.set("12000");
   driver.click(set);
   EXPECT_THAT(qtys(), ElementsAre(12000, 1, 12000));
 }
 
 TEST_F(PartsListTest, RemovingTheSecondOfThreeRenumbersTheRest) {
-  app->tree.call({"selection", "set", "1"});
+  app->parts_pane().tree.call({"selection", "set", "1"});
   driver.click(widget(".bar.remove"));
-  ASSERT_EQ(app->parts.size(), 2u);
-  EXPECT_EQ(app->parts[1].name, "rib");
-  EXPECT_THAT(driver.tree_ids(app->tree), ElementsAre("0", "1"));
+  ASSERT_EQ(app->parts().size(), 2u);
+  EXPECT_EQ(app->parts()[1].name, "rib");
+  EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), ElementsAre("0", "1"));
   EXPECT_EQ(row("0")[0], "1");
   EXPECT_EQ(row("1")[0], "2");
-  EXPECT_THAT(driver.tree_selection(app->tree), ElementsAre("1"));
+  EXPECT_THAT(driver.tree_selection(app->parts_pane().tree), ElementsAre("1"));
   // Nothing selected: nothing happens.
-  app->tree.call({"selection", "set", std::vector<std::string>{}});
+  app->parts_pane().tree.call({"selection", "set", std::vector<std::string>{}});
   int gen = app->run().generation();
   driver.click(widget(".bar.remove"));
-  EXPECT_EQ(app->parts.size(), 2u);
+  EXPECT_EQ(app->parts().size(), 2u);
   EXPECT_EQ(app->run().generation(), gen);
 }
 
 TEST_F(PartsListTest, ClearEmptiesListNotesAndDrawingsButNotTheStatus) {
-  app->files["x.dxf"] = FileRecord{{"TEXT"}};
-  app->_notes({"x.dxf: one", "x.dxf: two"});
-  EXPECT_EQ(driver.text_content(app->notes), "x.dxf: one\nx.dxf: two");
+  app->parts_pane().add_files({(examples() / "plates.dxf").string()});
+  ASSERT_EQ(app->parts().files().size(), 1u);
+  app->parts_pane()._notes({"x.dxf: one", "x.dxf: two"});
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "x.dxf: one\nx.dxf: two");
   app->v_status.set("kept");
   driver.click(widget(".bar.clear"));
-  EXPECT_TRUE(app->parts.empty());
-  EXPECT_TRUE(app->files.empty());
-  EXPECT_THAT(driver.tree_ids(app->tree), IsEmpty());
-  EXPECT_EQ(driver.text_content(app->notes), "");
+  EXPECT_TRUE(app->parts().empty());
+  EXPECT_TRUE(app->parts().files().empty());
+  EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), IsEmpty());
+  EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
   EXPECT_EQ(app->v_status.get(), "kept");
-  EXPECT_EQ(app->notes.cget("-state"), "disabled");
+  EXPECT_EQ(app->parts_pane().notes.cget("-state"), "disabled");
 }
 
 }  // namespace

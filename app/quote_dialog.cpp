@@ -192,7 +192,7 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
     app.stock.rates = rates;
   app._stock_note();
 
-  twk_stock::Quote q = twk_stock::quote(*app.result, app.parts, n[1], n[0], n[2], rates);
+  twk_stock::Quote q = twk_stock::quote(*app.result, app.parts().items(), n[1], n[0], n[2], rates);
   clear_rows(tree);
   const char* cur = rates.currency.c_str();
   for (const twk_stock::QuoteRow& r : q.rows)

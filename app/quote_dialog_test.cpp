@@ -93,7 +93,7 @@ TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   EXPECT_THAT(rows[1], ElementsAre("2", "tab", "1", ::testing::_, ::testing::_));
   // The same figures as the quote computed from the same numbers.
   twk_stock::Quote expected =
-      twk_stock::quote(*app->result, app->parts, 7.85, 1.2, 2.5, app->stock.rates);
+      twk_stock::quote(*app->result, app->parts().items(), 7.85, 1.2, 2.5, app->stock.rates);
   EXPECT_EQ(rows[1][4], common::strprintf("%.2f \u20ac", expected.rows[1].total));
   std::string total = common::strprintf("TOTAL  %.2f \u20ac\n", expected.total);
   EXPECT_THAT(result_text(q), StartsWith(total));

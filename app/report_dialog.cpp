@@ -62,7 +62,7 @@ void ReportDialog::build() {
 }
 
 void ReportDialog::attach_box(const tk::Widget& frame) {
-  for (const auto& [path, record] : app.files) {
+  for (const auto& [path, record] : app.parts().files()) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) attachable.push_back(path);
   }

@@ -93,8 +93,10 @@ TEST_F(ReportTest, OpensForADescriptionWithTheDrawingsThatAreStillOnDisk) {
   for (const char* name : {"a.dxf", "b.svg", "c.dxf"})
     std::ofstream(dir / name) << std::string(1572864, 'x');  // 1.5 MiB each
   fs::create_directory(dir / "folder");
+  std::vector<std::string> drawings;
   for (const char* name : {"a.dxf", "gone.dxf", "b.svg", "folder", "c.dxf"})
-    app->files[(dir / name).string()] = FileRecord{};
+    drawings.push_back((dir / name).string());
+  app->parts().add(drawings, "auto");  // listed, whether they can be read or not
   std::string r = open_report();
   EXPECT_EQ(root.call({"wm", "title", r}), "Report a problem");
   EXPECT_EQ(root.call({"wm", "transient", r}), ".");
@@ -108,7 +110,7 @@ TEST_F(ReportTest, OpensForADescriptionWithTheDrawingsThatAreStillOnDisk) {
   EXPECT_EQ(root.call({"grab", "current"}), "");
   EXPECT_THAT(cut_widgets(r), IsEmpty());
 
-  app->files.clear();
+  app->parts().clear();
   std::string none = open_report();
   attach = widget(none + ".f.attach");
   EXPECT_EQ(driver.text(attach), "Attach the drawings I opened (none open)");
@@ -132,7 +134,7 @@ TEST_F(ReportTest, ABlankDescriptionIsAskedForAndNothingIsBuilt) {
 TEST_F(ReportTest, AnAcceptedReportIsThankedForAndTheDialogCloses) {
   open_job();
   std::ofstream(dir / "plate.dxf") << "0\nEOF\n";
-  app->files[(dir / "plate.dxf").string()] = FileRecord{};
+  app->parts().add({(dir / "plate.dxf").string()}, "auto");
   serve(platform::testing::reply(200, R"({"ok": true, "id": 42})"));
   std::string r = open_report();
   describe(r, "\n  It stopped at 40 %.  \n");

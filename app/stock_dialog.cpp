@@ -288,11 +288,7 @@ void StockEditor::close() {
 void App::_stock_note() {
   if (std::optional<std::string> note = stock.take_note()) {
     twk_service::LOG.warning("stock: %s", note->c_str());
-    notes.configure({"-state", "normal"});
-    if (!std::string(notes.call({"get", "1.0", "end-1c"})).empty())
-      notes.call({"insert", "end", "\n"});
-    notes.call({"insert", "end", *note});
-    notes.configure({"-state", "disabled"});
+    pane_->add_note(*note);
   }
   // A stock file that cannot be changed offers neither its editor nor booking.
   tk::Widget(root, ".bar.stock").configure({"-state", stock.usable() ? "normal" : "disabled"});

@@ -312,7 +312,7 @@ TEST_F(StockEditorTest, AStockFileThatCannotBeReadRefusesTheEdit) {
               ElementsAre("The stock file " + app->stock.path.string() +
                           " cannot be read (not a regular file), so it is not changed."));
   EXPECT_FALSE(driver.enabled(widget(".bar.stock")));
-  EXPECT_THAT(driver.text_content(app->notes), HasSubstr("nest_stock.json: cannot be read"));
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("nest_stock.json: cannot be read"));
   EXPECT_TRUE(fs::is_directory(app->stock.path / "inside"));
 }
 

@@ -64,16 +64,24 @@ class AppTest : public ::testing::Test {
 
   // Puts `list` into the window's parts list, as loading drawings would.
   void give_parts(std::vector<twk_core::Part> list) {
-    app->parts = std::move(list);
-    app->_refresh();
+    app->parts().assign(std::move(list));
+    driver.pump();
+  }
+
+  // Every part type of the list gets `qty` pieces.
+  void all_qty(int qty) {
+    std::vector<std::size_t> rows(app->parts().size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i] = i;
+    app->parts().set_qty(rows, qty);
     driver.pump();
   }
 
   tk::Widget widget(const std::string& path) { return tk::Widget(root, path); }
-  std::vector<std::string> row(const std::string& id) { return driver.tree_values(app->tree, id); }
+  std::vector<std::string> row(const std::string& id) { return driver.tree_values(app->parts_pane().tree, id); }
   std::vector<int> qtys() const {
     std::vector<int> out;
-    for (const twk_core::Part& p : app->parts)
+    for (const twk_core::Part& p : app->parts())
       out.push_back(p.qty);
     return out;
   }

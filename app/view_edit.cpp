@@ -154,7 +154,7 @@ void App::_undo() {
 void App::_summary() {
   if (!result) return;
   std::string line;
-  for (const twk_export::InfoLine& row : twk_export::summary(*result, parts).info) {
+  for (const twk_export::InfoLine& row : twk_export::summary(*result, parts_.items()).info) {
     if (!line.empty()) line += "   \u00b7   ";
     line += row.label + ": " + row.text;
   }

@@ -306,7 +306,7 @@ TEST_F(EditTest, UndoWalksBackOverSheetsAndSelectsWhatItRestores) {
   EXPECT_TRUE(geo::equals_exact(placed(1, 0).geom, two.sheets[1].placed[0].geom, 0));
   EXPECT_EQ(placed(1, 0).rotation, 0.0);
   // The Cyrillic layout's Ctrl+Z, from another widget of the window.
-  driver.key(app->tree, "Cyrillic_ya", 4);
+  driver.key(app->parts_pane().tree, "Cyrillic_ya", 4);
   EXPECT_EQ(app->sheet_i, 0);
   EXPECT_EQ(app->sel, (std::pair{0, 1}));
   EXPECT_TRUE(geo::equals_exact(placed(0, 1).geom, two.sheets[0].placed[1].geom, 0));

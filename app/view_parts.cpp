@@ -18,16 +18,6 @@ constexpr const char* UNWANTED_FILL = "#e3e6ea";  // a part type of quantity 0
 constexpr const char* LABEL_INK = "#1d1f20";
 constexpr const char* UNWANTED_INK = "#999";
 
-std::set<std::size_t> selected_indices(const tk::Widget& tree) {
-  std::set<std::size_t> out;
-  for (const std::string& id : tk::split_list(tk::Word(tree.call({"selection"})))) {
-    std::size_t i = 0;
-    auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), i);
-    if (ec == std::errc() && end == id.data() + id.size()) out.insert(i);
-  }
-  return out;
-}
-
 }  // namespace
 
 void App::_draw_parts() {
@@ -35,7 +25,7 @@ void App::_draw_parts() {
   double cw = std::max(width, MIN_CANVAS);
   double ch = std::max(height, MIN_CANVAS);
   _hover_labels.clear();
-  if (parts.empty()) {
+  if (parts_.empty()) {
     l_sheet.configure({"-text", "No parts yet"});
     tk::create_item(cv, "text", {cw / 2, ch / 2},
                     {"-text", "Add DXF or SVG files  (Add files\u2026)", "-fill", "#777", "-font",
@@ -44,11 +34,11 @@ void App::_draw_parts() {
   }
   l_sheet.configure(
       {"-text", common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
-                                  parts.size(), _pcs())});
+                                  parts_.size(), parts_._pcs())});
 
-  const Grid g = overview_grid(parts.size(), cw, ch);
+  const Grid g = overview_grid(parts_.size(), cw, ch);
   double big = 0.0;
-  for (const twk_core::Part& p : parts) {
+  for (const twk_core::Part& p : parts_) {
     twk_core::Size s = p.size();
     big = std::max({big, s.width, s.height});
   }
@@ -57,9 +47,9 @@ void App::_draw_parts() {
   double k = big > 0 ? std::min((g.cell_w - 24) / big, (g.cell_h - 40) / big) : 0.0;
   if (!(k > 0)) k = 0.0;
 
-  std::set<std::size_t> chosen = selected_indices(tree);
+  std::set<std::size_t> chosen = pane_->selected();
   std::vector<std::string> names;
-  for (const twk_core::Part& p : parts)
+  for (const twk_core::Part& p : parts_)
     names.push_back(p.name);
   std::vector<std::string> shorts = short_names(names);
   if (!_label_font) _label_font = std::make_unique<tk::Font>(root, tk::list({"Segoe UI", 9}));
@@ -73,8 +63,8 @@ void App::_draw_parts() {
       if (i < _hover_labels.size()) v_status.set(_hover_labels[i]);
     });
 
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const twk_core::Part& p = parts[i];
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    const twk_core::Part& p = parts_[i];
     double cx = 10 + static_cast<double>(i % g.cols) * g.cell_w;
     double cy = 10 + static_cast<double>(i / g.cols) * g.cell_h;
     bool picked = chosen.count(i) > 0;

@@ -50,7 +50,7 @@ TEST_F(ViewTest, ThumbnailsShareOneScaleAndShowTreeSelectionAndZeroQuantities) {
                                    "4  lid  \u00d7 3", "5  tab  \u00d7 0"));
 
   // Rows picked in the tree are highlighted at once; quantity 0 greys the fill and the label.
-  app->tree.call({"selection", "set", tk::list({"0", "4"})});
+  app->parts_pane().tree.call({"selection", "set", tk::list({"0", "4"})});
   driver.pump();
   struct Case {
     int i;
@@ -69,7 +69,7 @@ TEST_F(ViewTest, ThumbnailsShareOneScaleAndShowTreeSelectionAndZeroQuantities) {
   // With a result, even while its overview is shown, the tree selection redraws nothing.
   app->result = std::make_shared<twk_core::Result>(result_of({{piece(0, 5, 5, 1000, 200)}}));
   app->_show_parts();
-  app->tree.call({"selection", "set", tk::list({"3"})});
+  app->parts_pane().tree.call({"selection", "set", tk::list({"3"})});
   driver.pump();
   EXPECT_EQ(option(of_kind("polygon", "pv3")[0], "-fill"), PART);
 }

@@ -3,6 +3,7 @@
 //   tarnwick_view_shot SHEET.png OVERVIEW.png SECONDS DRAWING...
 #include <cstdio>
 #include <exception>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,9 +77,9 @@ int main(int argc, char** argv) {
     driver.pump_for(200);
 
     // A laser-bed sheet with a dozen pieces of each part type, nested as NEST nests it.
-    for (twk_core::Part& p : app.parts)
-      p.qty = 12;
-    app._refresh();
+    std::vector<std::size_t> every(app.parts().size());
+    std::iota(every.begin(), every.end(), 0);
+    app.parts().set_qty(every, 12);
     app.v_preset.set("Sheet 1300 \u00d7 900 (laser bed)");
     app.v_len.set("1300");
     app.v_wid.set("900");
@@ -92,9 +93,8 @@ int main(int argc, char** argv) {
     driver.pump_for(700);
     tk::testing::screenshot(tk::Widget(root, "."), argv[1]);
 
-    app.parts = enclosure_parts();
-    app._refresh();
-    app.tree.call({"selection", "set", tk::list({"2", "7"})});
+    app.parts().assign(enclosure_parts());
+    app.parts_pane().tree.call({"selection", "set", tk::list({"2", "7"})});
     driver.pump_for(300);
     tk::testing::screenshot(tk::Widget(root, "."), argv[2]);
   } catch (const std::exception& e) {
