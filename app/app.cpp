@@ -31,6 +31,7 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
       send_report(options.send_report ? options.send_report
                                       : [](const twk_service::ProblemReport&
                                                body) { return twk_service::send_report(body); }),
+      settings_(root_, stock),
       run_(std::move(options.engine)),
       ui(root_) {
   twk_service::setup_log(VERSION);
@@ -43,8 +44,9 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
   _request_maximised();
   _vars();
   parts_.changed = [this] { _refresh(); };
+  settings_.stock_read = [this] { _stock_note(); };
   _ui();
-  _load_cfg();
+  settings_._load_cfg();
   if (!paths.empty()) pane_->add_files(paths);
   _stock_note();
   ui.after(100, [this] { _poll(); });
@@ -65,21 +67,7 @@ void App::_request_maximised() {
 }
 
 void App::_vars() {
-  v_preset = tk::StringVar(root, "v_preset", PRESETS.front().label);
-  v_len = tk::StringVar(root, "v_len", "3000");
-  v_wid = tk::StringVar(root, "v_wid", "1500");
-  v_margin = tk::StringVar(root, "v_margin", "5");
-  v_gap = tk::StringVar(root, "v_gap", "5");
-  v_rot = tk::StringVar(root, "v_rot", ROT.begin()->first);
-  v_sec = tk::StringVar(root, "v_sec", "30");
-  v_tabs = tk::BoolVar(root, "v_tabs", false);
-  v_tab_len = tk::StringVar(root, "v_tab_len", "1.0");
-  v_tab_every = tk::StringVar(root, "v_tab_every", "250");
-  v_order = tk::BoolVar(root, "v_order", true);
-  v_arcs = tk::BoolVar(root, "v_arcs", true);
   v_status = tk::StringVar(root, "v_status", "Add DXF or SVG files to start.");
-  v_mat = tk::StringVar(root, "v_mat", "Steel");
-  v_thk = tk::StringVar(root, "v_thk", "3");
   sheet_i = 0;
   sel.reset();
   undo.clear();
@@ -116,6 +104,11 @@ void App::_tk_error(std::exception_ptr failure) {
                                          message_of(failure).c_str()));
   } catch (const tk::TclError&) {
   }
+}
+
+void App::_close() {
+  settings_._save_cfg();
+  root.call({"destroy", "."});
 }
 
 }  // namespace twk_app

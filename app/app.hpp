@@ -17,6 +17,7 @@
 #include "app/nesting_run.hpp"
 #include "app/parts_list.hpp"
 #include "app/parts_pane.hpp"
+#include "app/settings_panel.hpp"
 #include "app/view.hpp"
 #include "common/ordered_map.hpp"
 #include "engine/part.hpp"
@@ -62,18 +63,6 @@ struct AppOptions {
   std::function<twk_service::Outcome(const twk_service::ProblemReport&)> send_report;
 };
 
-// A sheet or nesting field whose text is no number; NEST answers it with "Check the sheet
-// numbers.".
-class FieldError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A number typed into a sheet or nesting field: blanks around it are ignored, a decimal comma
-// counts as a point, "nan" (any case) is not-a-number, and an empty text gives `fallback`.
-// Throws FieldError for any other text that is no finite number.
-double read_field(const std::string& text, double fallback);
-
 // The main window: one per program run. It owns the parts list, the loaded drawings, the stock,
 // the current result, the run bookkeeping, the settings variables, the view state and the
 // widgets; everything in it runs on the UI thread, except that a nesting worker puts messages
@@ -92,9 +81,7 @@ class App {
   void _tk_error(std::exception_ptr failure);
   void _vars();
 
-  // Settings file.
-  void _load_cfg();
-  void _save_cfg();
+  // The close request: the settings file is written and the window goes.
   void _close();
 
   // Main window layout.
@@ -107,15 +94,8 @@ class App {
   // running run becomes stale, and the rows and the view follow the list.
   void _refresh();
 
-  // Sheet presets.
-  void _preset_values();
-  void _preset();
-  // The stock sheet a run with `S` is nested for: the one chosen in the preset box, as long as
-  // the run's length and width are still that sheet's.
-  std::optional<long long> _stock_for(const twk_core::Settings& S);
-
-  // Settings fields.
-  twk_core::Settings _settings();
+  // The settings panel on the right.
+  SettingsPanel& settings() { return settings_; }
 
   // Nesting run: NEST and Improve as the window starts them, and what a run brings.
   NestingRun& run() { return run_; }
@@ -189,19 +169,13 @@ class App {
   tk::Interpreter& root;
   tk::Dialogs& dialogs;
   twk_stock::Stock stock;
-  std::optional<long long> stock_sid;
   // The shown layout. Shared, so that a job action keeps the layout it started on while a
   // question is open, even when a run replaces it meanwhile.
   std::shared_ptr<twk_core::Result> result;
   std::function<void(const std::filesystem::path&)> open_folder;
   std::function<twk_service::Outcome(const twk_service::ProblemReport&)> send_report;
 
-  // Settings variables.
-  tk::StringVar v_preset, v_len, v_wid, v_margin, v_gap, v_rot, v_sec;
-  tk::BoolVar v_tabs;
-  tk::StringVar v_tab_len, v_tab_every;
-  tk::BoolVar v_order, v_arcs;
-  tk::StringVar v_status, v_mat, v_thk;
+  tk::StringVar v_status;
 
   // View and run state.
   int sheet_i = 0;
@@ -219,16 +193,13 @@ class App {
 
   // Widgets.
   tk::Widget b_nest, b_big, b_dxf, b_pdf, b_book;
-  tk::Widget l_sheet, cv, cb_preset, cb_mat;
+  tk::Widget l_sheet, cv;
 
  private:
   // Parts of _ui, top to bottom and left to right.
   void _toolbar();
   void _mid_pane(const tk::Widget& mid);
   void _right_pane(const tk::Widget& right);
-  // One labelled input line: label, entry bound to `var`, unit.
-  void _row(const tk::Widget& parent, const std::string& name, const std::string& label,
-            const tk::StringVar& var, const std::string& unit = "mm", int width = 8);
   void _request_maximised();
   // Nesting run: one message of the run handled, and the end of the busy state.
   void _handle(RunEvent event);
@@ -248,6 +219,7 @@ class App {
   std::optional<tk::Command> _hover;
   std::unique_ptr<tk::Font> _label_font;
 
+  SettingsPanel settings_;
   PartsList parts_;
   std::unique_ptr<PartsPane> pane_;
   NestingRun run_;

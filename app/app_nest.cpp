@@ -26,28 +26,13 @@ void App::nest() {
   }
   twk_core::Settings S;
   try {
-    S = _settings();
+    S = settings_._settings();
   } catch (const FieldError&) {
     dialogs.error(APP, "Check the sheet numbers.");
     return;
   }
-  auto bad = [](double v) { return std::isnan(v) || v < 0; };
-  if (bad(S.sheet_length) || bad(S.sheet_width) || bad(S.margin) || bad(S.gap) || S.seconds < 0) {
-    dialogs.error(APP, "Sheet numbers can't be negative.");
-    return;
-  }
-  if (S.sheet_width <= 2 * S.margin) {
-    dialogs.error(APP, "The sheet width must be larger than twice the margin.");
-    return;
-  }
-  if (S.sheet_length > 0 && S.sheet_length <= 2 * S.margin) {
-    dialogs.error(APP, "The sheet length must be larger than twice the margin (or 0 for a roll).");
-    return;
-  }
-  // No two parts could keep a wider gap on the sheet; numbers that large also cost the
-  // optimizer its precision.
-  if (S.gap > S.sheet_width) {
-    dialogs.error(APP, "The gap between parts must not be larger than the sheet width.");
+  if (std::optional<std::string> refusal = SettingsPanel::refusal(S)) {
+    dialogs.error(APP, *refusal);
     return;
   }
   S.seconds = std::max(S.seconds, 1);
@@ -59,7 +44,7 @@ void App::_start(twk_core::Settings S, bool improve) {
       improve ? common::strprintf("Looking for a better layout (%d s)\u2026", S.seconds)
               : common::strprintf("Nesting %lld pieces\u2026", parts_._pcs());
   // An Improve run's result stays with the stock sheet of the layout it improves.
-  std::optional<long long> sid = improve ? result_sid : _stock_for(S);
+  std::optional<long long> sid = improve ? result_sid : settings_._stock_for(S);
   run_.start(parts_.items(), std::move(S), {.improve = improve, .sid = sid});
   b_nest.configure({"-state", "disabled"});
   _output_buttons();

@@ -40,15 +40,15 @@ TEST_F(AppTest, SettingsVariablesStartWithTheirDefaults) {
     const char* value;
   };
   for (const Case& c :
-       {Case{app->v_preset, "Sheet 3000 \u00d7 1500"}, Case{app->v_len, "3000"},
-        Case{app->v_wid, "1500"}, Case{app->v_margin, "5"}, Case{app->v_gap, "5"},
-        Case{app->v_rot, "Every 90\u00b0"}, Case{app->v_sec, "30"}, Case{app->v_tab_len, "1.0"},
-        Case{app->v_tab_every, "250"}, Case{app->parts_pane().v_units, "Auto (from file)"},
-        Case{app->v_mat, "Steel"}, Case{app->v_thk, "3"}, Case{app->parts_pane().v_qty, "1"}})
+       {Case{app->settings().v_preset, "Sheet 3000 \u00d7 1500"}, Case{app->settings().v_len, "3000"},
+        Case{app->settings().v_wid, "1500"}, Case{app->settings().v_margin, "5"}, Case{app->settings().v_gap, "5"},
+        Case{app->settings().v_rot, "Every 90\u00b0"}, Case{app->settings().v_sec, "30"}, Case{app->settings().v_tab_len, "1.0"},
+        Case{app->settings().v_tab_every, "250"}, Case{app->parts_pane().v_units, "Auto (from file)"},
+        Case{app->settings().v_mat, "Steel"}, Case{app->settings().v_thk, "3"}, Case{app->parts_pane().v_qty, "1"}})
     EXPECT_EQ(c.var.get(), c.value) << c.var.name();
-  EXPECT_FALSE(app->v_tabs.get());
-  EXPECT_TRUE(app->v_order.get());
-  EXPECT_TRUE(app->v_arcs.get());
+  EXPECT_FALSE(app->settings().v_tabs.get());
+  EXPECT_TRUE(app->settings().v_order.get());
+  EXPECT_TRUE(app->settings().v_arcs.get());
   // The entries of the panel show them.
   EXPECT_EQ(widget(".body.right.sheet.len.entry").call({"get"}), "3000");
   EXPECT_EQ(widget(".body.right.nesting.sec.entry").call({"get"}), "30");
@@ -220,8 +220,8 @@ TEST_F(AppTest, StockNoteAfterTheDrawingsNotesAndInTheLog) {
 TEST_F(AppTest, CloseRequestSavesTheSettingsAndEndsTheLoop) {
   std::filesystem::remove(CFG());
   open();
-  app->v_len.set("2500,5");
-  app->v_tabs.set(true);
+  app->settings().v_len.set("2500,5");
+  app->settings().v_tabs.set(true);
   driver.request_close(widget("."));
   EXPECT_FALSE(root.root_exists());
   root.main_loop();  // returns at once

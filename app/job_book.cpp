@@ -47,16 +47,7 @@ void App::book() {
   booked = true;
   twk_service::LOG.info("stock: %s", message.c_str());
   _output_buttons();
-  _preset_values();
-  // The booking may have added or dropped entries, so the entry is looked up again.
-  const twk_stock::StockSheet* after = stock.sheet(sid);
-  if (after && after->qty > 0) {
-    v_preset.set(twk_stock::Stock::label(*after));
-    stock_sid = sid;
-  } else {
-    v_preset.set(PRESETS.back().label);
-    stock_sid.reset();
-  }
+  settings_.booked_from(sid);
   v_status.set(message);
 }
 

@@ -24,7 +24,7 @@ class BookTest : public JobTest {
 
   // The stock rows of the preset box's list, after its fixed presets.
   std::vector<std::string> preset_list() const {
-    std::vector<std::string> values = tk::split_list(tk::Word(app->cb_preset.cget("-values")));
+    std::vector<std::string> values = tk::split_list(tk::Word(app->settings().cb_preset.cget("-values")));
     return {values.begin() + static_cast<std::ptrdiff_t>(PRESETS.size()), values.end()};
   }
 
@@ -85,10 +85,10 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
 
   EXPECT_TRUE(app->booked);
   EXPECT_FALSE(driver.enabled(app->b_book));
-  EXPECT_EQ(app->v_preset.get(), "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)");
+  EXPECT_EQ(app->settings().v_preset.get(), "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)");
   EXPECT_THAT(preset_list(), ElementsAre("Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)",
                                          "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
-  EXPECT_EQ(app->stock_sid, sid);
+  EXPECT_EQ(app->settings().stock_sid(), sid);
   EXPECT_EQ(app->result_sid, sid);
   EXPECT_EQ(app->v_status.get(),
             "Booked 3 sheet(s) of Steel 3 mm. Offcut 820 \u00d7 1500 mm added to stock.");
@@ -115,7 +115,7 @@ TEST_F(BookTest, ASheetBookedInAnotherWindowIsNotBookedAgain) {
   EXPECT_FALSE(app->booked);
   // The window now shows the stock as the file holds it.
   EXPECT_EQ(app->stock.sheet(sid)->qty, 1);
-  root.call({app->cb_preset.cget("-postcommand")});
+  root.call({app->settings().cb_preset.cget("-postcommand")});
   EXPECT_THAT(preset_list(), ElementsAre("Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (1 pcs)",
                                          "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
 }
@@ -182,15 +182,15 @@ TEST_F(BookTest, ARunEndingUnderTheQuestionBooksNothing) {
 
 TEST_F(BookTest, TheLastPiecesLeaveTheStockLinkAndTheSizeFields) {
   open_with_entry(2, plain_layout(2, 2870));
-  app->v_len.set("3000");
-  app->v_wid.set("1500");
+  app->settings().v_len.set("3000");
+  app->settings().v_wid.set("1500");
   driver.click(app->b_book);
   EXPECT_EQ(app->stock.sheet(sid)->qty, 0);  // a plain sheet entry stays at 0
-  EXPECT_EQ(app->v_preset.get(), "Custom");
+  EXPECT_EQ(app->settings().v_preset.get(), "Custom");
   EXPECT_THAT(preset_list(), IsEmpty());
-  EXPECT_FALSE(app->stock_sid);
-  EXPECT_EQ(app->v_len.get(), "3000");
-  EXPECT_EQ(app->v_wid.get(), "1500");
+  EXPECT_FALSE(app->settings().stock_sid());
+  EXPECT_EQ(app->settings().v_len.get(), "3000");
+  EXPECT_EQ(app->settings().v_wid.get(), "1500");
   EXPECT_EQ(app->v_status.get(), "Booked 2 sheet(s) of Steel 3 mm.");
 }
 
@@ -273,18 +273,18 @@ TEST_F(BookTest, OnlyAResultNestedOnTheEntrysSizeCanBeBooked) {
     driver.click(app->b_nest);
     EXPECT_TRUE(driver.pump_until([&] { return app->result && !app->run().busy(); }));
   };
-  app->_preset_values();
-  app->cb_preset.call({"set", "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (5 pcs)"});
-  root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
+  app->settings()._preset_values();
+  app->settings().cb_preset.call({"set", "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (5 pcs)"});
+  root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
   driver.pump();
-  ASSERT_EQ(app->stock_sid, sid);
+  ASSERT_EQ(app->settings().stock_sid(), sid);
 
-  app->v_len.set("2000");
+  app->settings().v_len.set("2000");
   nest();
   EXPECT_FALSE(app->result_sid);
   EXPECT_FALSE(driver.enabled(app->b_book));
 
-  app->v_len.set("3000");
+  app->settings().v_len.set("3000");
   nest();
   EXPECT_EQ(app->result_sid, sid);
   ASSERT_TRUE(driver.enabled(app->b_book));

@@ -152,10 +152,11 @@ void App::save_dxf() {
   fs::path folder = chosen.parent_path();
   std::string base = common::split_ext(chosen.filename().string()).root;
 
+  const CutOptions cut = settings_.cut_options();
   std::optional<twk_export::Tabs> tabs;
-  if (v_tabs.get()) {
-    std::optional<double> length = read_any_number(v_tab_len.get());
-    std::optional<double> spacing = read_any_number(v_tab_every.get());
+  if (cut.tabs) {
+    std::optional<double> length = read_any_number(cut.tab_len);
+    std::optional<double> spacing = read_any_number(cut.tab_every);
     if (!length || !spacing) {
       dialogs.error(APP, "Check the tab numbers.");
       return;
@@ -185,7 +186,7 @@ void App::save_dxf() {
 
   std::vector<fs::path> written;
   try {
-    written = twk_export::write_dxf(r, folder, base, tabs, v_order.get(), v_arcs.get());
+    written = twk_export::write_dxf(r, folder, base, tabs, cut.order, cut.arcs);
   } catch (const std::exception& e) {
     twk_service::log_error("save DXF " + tk::from_native(path));
     dialogs.error(APP, std::string("Could not save: ") + e.what());
@@ -202,7 +203,7 @@ void App::save_dxf() {
            : "None";
   twk_service::LOG.info("saved DXF: %s (tabs %s, cut order %s, arcs %s)",
                         common::join(paths, ", ").c_str(), tab_text.c_str(),
-                        python_bool(v_order.get()).c_str(), python_bool(v_arcs.get()).c_str());
+                        python_bool(cut.order).c_str(), python_bool(cut.arcs).c_str());
   v_status.set("Saved: " + common::join(names, ", ") + "  \u2192  " + tk::from_native(folder.string()));
   std::vector<std::string> kept = remove_files(earlier.leftover);
   if (!kept.empty()) {

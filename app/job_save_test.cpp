@@ -112,8 +112,8 @@ TEST_F(SaveTest, OneSheetTakesTheChosenNameWithItsExtensionReplaced) {
   open_job();
   give_parts({part("a", 100, 50, 2)});
   show(plain_layout(1));
-  app->v_order.set(false);
-  app->v_arcs.set(false);
+  app->settings().v_order.set(false);
+  app->settings().v_arcs.set(false);
   std::string before = log_text();
   dialogs.choose_file((dir / "job.txt").string());
   driver.click(app->b_dxf);
@@ -158,7 +158,7 @@ TEST_F(SaveTest, TabNumbersAreCheckedAfterTheFileWasChosen) {
   open_job();
   give_parts({part("a", 100, 50, 2)});
   show(plain_layout(1));
-  app->v_tabs.set(true);
+  app->settings().v_tabs.set(true);
   struct Case {
     const char* length;
     const char* spacing;
@@ -175,8 +175,8 @@ TEST_F(SaveTest, TabNumbersAreCheckedAfterTheFileWasChosen) {
     SCOPED_TRACE(std::string(c.length) + " / " + c.spacing);
     fs::remove_all(dir / "out");
     fs::create_directory(dir / "out");
-    app->v_tab_len.set(c.length);
-    app->v_tab_every.set(c.spacing);
+    app->settings().v_tab_len.set(c.length);
+    app->settings().v_tab_every.set(c.spacing);
     dialogs.asked.clear();
     std::string before = log_text();
     dialogs.choose_file((dir / "out" / "job.dxf").string());
@@ -199,17 +199,17 @@ TEST_F(SaveTest, TabsWriteOpenStrokesAndRubbishIsIgnoredWhenTabsAreOff) {
   open_job();
   give_parts({part("a", 100, 50, 2)});
   show(plain_layout(1));
-  app->v_tab_len.set("x");
-  app->v_tab_every.set("");
+  app->settings().v_tab_len.set("x");
+  app->settings().v_tab_every.set("");
   std::string before = log_text();
   dialogs.choose_file((dir / "plain.dxf").string());
   driver.click(app->b_dxf);
   EXPECT_THAT(dialogs.messages(), IsEmpty());
   EXPECT_THAT(log_since(before), HasSubstr("(tabs None, cut order True, arcs True)"));
 
-  app->v_tabs.set(true);
-  app->v_tab_len.set("2");
-  app->v_tab_every.set("100");
+  app->settings().v_tabs.set(true);
+  app->settings().v_tab_len.set("2");
+  app->settings().v_tab_every.set("100");
   dialogs.choose_file((dir / "tabs.dxf").string());
   driver.click(app->b_dxf);
   // The tabs cut every closed contour into open strokes, which the import cannot make parts of.

@@ -151,8 +151,8 @@ class NestTest : public AppTest {
   void reset_fields() {
     using Field = std::pair<tk::StringVar*, const char*>;
     for (auto [var, text] :
-         {Field{&app->v_len, "3000"}, Field{&app->v_wid, "1500"}, Field{&app->v_margin, "5"},
-          Field{&app->v_gap, "5"}, Field{&app->v_sec, "30"}})
+         {Field{&app->settings().v_len, "3000"}, Field{&app->settings().v_wid, "1500"}, Field{&app->settings().v_margin, "5"},
+          Field{&app->settings().v_gap, "5"}, Field{&app->settings().v_sec, "30"}})
       var->set(text);
   }
 
@@ -170,39 +170,39 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
   for (const Case& c : {
            Case{"no parts", [](App& a) { a.parts().clear(); }, "Add parts first.", "info"},
            Case{"every quantity 0", qty0, "Add parts first.", "info"},
-           Case{"a letter", [](App& a) { a.v_margin.set("5mm"); }, "Check the sheet numbers.",
+           Case{"a letter", [](App& a) { a.settings().v_margin.set("5mm"); }, "Check the sheet numbers.",
                 "error"},
-           Case{"an endless sheet", [](App& a) { a.v_len.set("inf"); }, "Check the sheet numbers.",
+           Case{"an endless sheet", [](App& a) { a.settings().v_len.set("inf"); }, "Check the sheet numbers.",
                 "error"},
            Case{"read before the ranges",
                 [](App& a) {
-                  a.v_len.set("-5");
-                  a.v_sec.set("x");
+                  a.settings().v_len.set("-5");
+                  a.settings().v_sec.set("x");
                 },
                 "Check the sheet numbers.", "error"},
-           Case{"nan width", [](App& a) { a.v_wid.set("nan"); }, "Sheet numbers can't be negative.",
+           Case{"nan width", [](App& a) { a.settings().v_wid.set("nan"); }, "Sheet numbers can't be negative.",
                 "error"},
-           Case{"negative gap", [](App& a) { a.v_gap.set("-1"); },
+           Case{"negative gap", [](App& a) { a.settings().v_gap.set("-1"); },
                 "Sheet numbers can't be negative.", "error"},
-           Case{"negative time", [](App& a) { a.v_sec.set("-1"); },
+           Case{"negative time", [](App& a) { a.settings().v_sec.set("-1"); },
                 "Sheet numbers can't be negative.", "error"},
            Case{"width twice the margin",
                 [](App& a) {
-                  a.v_wid.set("10");
-                  a.v_margin.set("5");
+                  a.settings().v_wid.set("10");
+                  a.settings().v_margin.set("5");
                 },
                 "The sheet width must be larger than twice the margin.", "error"},
            Case{"length twice the margin",
                 [](App& a) {
-                  a.v_len.set("10");
-                  a.v_margin.set("5");
+                  a.settings().v_len.set("10");
+                  a.settings().v_margin.set("5");
                 },
                 "The sheet length must be larger than twice the margin (or 0 for a roll).",
                 "error"},
            // A gap of 3e307 once crashed the optimizer; none larger than the width can be kept.
-           Case{"gap wider than the sheet", [](App& a) { a.v_gap.set("3e307"); },
+           Case{"gap wider than the sheet", [](App& a) { a.settings().v_gap.set("3e307"); },
                 "The gap between parts must not be larger than the sheet width.", "error"},
-           Case{"gap just wider than the sheet", [](App& a) { a.v_gap.set("1500.5"); },
+           Case{"gap just wider than the sheet", [](App& a) { a.settings().v_gap.set("1500.5"); },
                 "The gap between parts must not be larger than the sheet width.", "error"},
        }) {
     give_parts({part("plate", 100, 50, 3), part("rib", 40, 20, 1)});
@@ -221,7 +221,7 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
 
   // A gap as wide as the sheet passes.
   reset_fields();
-  app->v_gap.set("1500");
+  app->settings().v_gap.set("1500");
   nest_with(sheets(1, 500));
   EXPECT_EQ(script.runs().back().gap, 1500);
 
@@ -232,10 +232,10 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
   };
   for (const Time& t : {Time{"0", 1}, Time{"0.5", 1}, Time{"-0.5", 1}, Time{"45.9", 45}}) {
     reset_fields();
-    app->v_len.set("0");
-    app->v_margin.set("400");
-    app->v_wid.set("1000");
-    app->v_sec.set(t.typed);
+    app->settings().v_len.set("0");
+    app->settings().v_margin.set("400");
+    app->settings().v_wid.set("1000");
+    app->settings().v_sec.set(t.typed);
     nest_with(sheets(1, 500));
     EXPECT_EQ(script.runs().back().seconds, t.seconds) << t.typed;
     EXPECT_EQ(script.runs().back().sheet_length, 0);
@@ -244,7 +244,7 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
 
 TEST_F(NestTest, ANestRunShowsItsResult) {
   int gen = app->run().generation();
-  app->v_rot.set("Any angle");
+  app->settings().v_rot.set("Any angle");
   script.then(sheets(2, 800, {{0, 2}}));
   driver.click(app->b_big);
   ASSERT_TRUE(settle());
@@ -392,9 +392,9 @@ TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
 TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
   long long sid = app->stock.add_sheet("Steel", 2, 1250.5, 1500, 3);
   app->stock.save();
-  root.call({app->cb_preset.cget("-postcommand")});
-  app->cb_preset.call({"current", 10});
-  root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
+  root.call({app->settings().cb_preset.cget("-postcommand")});
+  app->settings().cb_preset.call({"current", 10});
+  root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
   nest_with(sheets(1, 500));
   EXPECT_EQ(app->result_sid, sid);
   EXPECT_TRUE(driver.enabled(app->b_book));
@@ -409,7 +409,7 @@ TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
   length.call({"delete", 0, "end"});
   driver.type(length, "1000");
   nest_with(sheets(1, 500));
-  EXPECT_EQ(app->stock_sid, sid);
+  EXPECT_EQ(app->settings().stock_sid(), sid);
   EXPECT_FALSE(app->result_sid);
   EXPECT_FALSE(app->booked);
   EXPECT_FALSE(driver.enabled(app->b_book));
@@ -418,9 +418,9 @@ TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
 TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
   app->stock.add_sheet("Steel", 2, 3000, 1500, 3);
   app->stock.save();
-  root.call({app->cb_preset.cget("-postcommand")});
-  app->cb_preset.call({"current", 10});
-  root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
+  root.call({app->settings().cb_preset.cget("-postcommand")});
+  app->settings().cb_preset.call({"current", 10});
+  root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
   nest_with(sheets(2, 800));
   const std::vector<tk::Widget> output{app->b_dxf, app->b_pdf, app->b_book};
   for (const tk::Widget& b : output)
@@ -517,7 +517,7 @@ TEST_F(NestTest, ARunIsStoppedWhenTheWindowGoes) {
 TEST_F(AppTest, TheBundledDrawingsAreNestedWhileTheWindowAnswers) {
   open({(examples() / "plates.dxf").string(), (examples() / "brackets.svg").string()});
   all_qty(4);
-  app->v_sec.set("5");
+  app->settings().v_sec.set("5");
   // A timer of the window's own loop, noting whether the engine was still at work each time.
   int ticks_while_running = 0;
   std::function<void()> tick = [&] {
@@ -542,8 +542,8 @@ TEST_F(AppTest, AStopReachesTheRealEngine) {
   open({(examples() / "plates.dxf").string()});
   // Many pieces on a roll: one search of the whole ten minutes.
   all_qty(60);
-  app->v_len.set("0");
-  app->v_sec.set("120");
+  app->settings().v_len.set("0");
+  app->settings().v_sec.set("120");
   driver.click(app->b_big);
   driver.pump_for(1000);
   ASSERT_TRUE(app->run().running());

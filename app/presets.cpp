@@ -1,7 +1,8 @@
 // The preset box of the "Sheet" group: the fixed sheet and roll sizes, then the stock sheets
 // that still have pieces. A choice fills the sheet fields; a stock sheet also becomes the sheet
 // the coming run is nested for.
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/settings_panel.hpp"
 #include "common/numbers.hpp"
 
 namespace twk_app {
@@ -14,7 +15,7 @@ std::string g(double v) {
 
 }  // namespace
 
-void App::_preset_values() {
+void SettingsPanel::_preset_values() {
   std::vector<std::string> values;
   for (const Preset& p : PRESETS)
     values.push_back(p.label);
@@ -23,8 +24,8 @@ void App::_preset_values() {
   cb_preset.configure({"-values", values});
 }
 
-void App::_preset() {
-  stock_sid.reset();
+void SettingsPanel::_preset() {
+  stock_sid_.reset();
   std::string chosen = v_preset.get();
   for (const Preset& p : PRESETS)
     if (p.label == chosen && p.length) {
@@ -34,7 +35,7 @@ void App::_preset() {
   // Equal labels can only be equal entries; the last of them is taken.
   for (const twk_stock::StockSheet& s : stock.sheets)
     if (twk_stock::Stock::label(s) == chosen) {
-      stock_sid = s.id;
+      stock_sid_ = s.id;
       v_len.set(g(s.length));
       v_wid.set(g(s.width));
       v_mat.set(s.material);
@@ -42,17 +43,30 @@ void App::_preset() {
     }
 }
 
-std::optional<long long> App::_stock_for(const twk_core::Settings& S) {
-  if (!stock_sid) return std::nullopt;
-  const twk_stock::StockSheet* s = stock.sheet(*stock_sid);
+std::optional<long long> SettingsPanel::_stock_for(const twk_core::Settings& S) const {
+  if (!stock_sid_) return std::nullopt;
+  const twk_stock::StockSheet* s = stock.sheet(*stock_sid_);
   // An entry deleted since it was chosen stays bound; booking then says it is gone.
-  if (!s) return stock_sid;
+  if (!s) return stock_sid_;
   // The fields were filled from the entry in "%g" form, which may have rounded it; compared
   // in that form, a size typed over the entry's unbinds the run from it, so the result can
   // never book sheets of the wrong size.
   auto shown = [](double v) { return common::try_parse_float(g(v)); };
   bool same = shown(s->length) == S.sheet_length && shown(s->width) == S.sheet_width;
-  return same ? stock_sid : std::nullopt;
+  return same ? stock_sid_ : std::nullopt;
+}
+
+void SettingsPanel::booked_from(long long sid) {
+  _preset_values();
+  // The booking may have added or dropped entries, so the entry is looked up again.
+  const twk_stock::StockSheet* after = stock.sheet(sid);
+  if (after && after->qty > 0) {
+    v_preset.set(twk_stock::Stock::label(*after));
+    stock_sid_ = sid;
+  } else {
+    v_preset.set(PRESETS.back().label);
+    stock_sid_.reset();
+  }
 }
 
 }  // namespace twk_app

@@ -66,9 +66,9 @@ void QuoteDialog::build() {
   twk_stock::Rates& rates = app.stock.rates;
   // A material not in stock is priced as steel at 1 per kg; the stand-in is not added to it.
   twk_stock::Material material{"", 7.85, 1.0};
-  if (const twk_stock::Material* m = app.stock.material(app.v_mat.get())) material = *m;
+  if (const twk_stock::Material* m = app.stock.material(app.settings().material())) material = *m;
   const std::array<std::string, 10> initial{fmt_g(material.price_kg), fmt_g(material.density),
-                                            app.v_thk.get(),          fmt_g(rates.speed),
+                                            app.settings().thickness(),         fmt_g(rates.speed),
                                             fmt_g(rates.pierce_s),    fmt_g(rates.hour),
                                             fmt_g(rates.markup_mat),  fmt_g(rates.markup_cut),
                                             fmt_g(rates.setup),       rates.currency};

@@ -71,7 +71,7 @@ TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   twk_stock::Rates stored;
   stored.hour = 12.3456789;
   app->stock.set_rates(stored);
-  app->v_thk.set("2,5");
+  app->settings().v_thk.set("2,5");
   std::string q = open_quote();
   EXPECT_EQ(root.call({"wm", "title", q}), "Quote");
   EXPECT_EQ(root.call({"wm", "transient", q}), ".");
@@ -103,7 +103,7 @@ TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
 
 TEST_F(QuoteTest, AMaterialNotInStockIsPricedAsTheStandIn) {
   open_with_layout();
-  app->v_mat.set("Unobtainium");
+  app->settings().v_mat.set("Unobtainium");
   std::string q = open_quote();
   EXPECT_EQ(field(q, 0).call({"get"}), "1");
   EXPECT_EQ(field(q, 1).call({"get"}), "7.85");
@@ -202,7 +202,7 @@ TEST_F(QuoteTest, ZeroIsAllowedInEveryNumberField) {
 
 TEST_F(QuoteTest, ANegativeThicknessFromTheWindowIsRefusedAtOnce) {
   open_with_layout();
-  app->v_thk.set("-3");
+  app->settings().v_thk.set("-3");
   std::string q = open_quote();
   EXPECT_THAT(dialogs.messages(),
               ElementsAre("\u201cThickness, mm\u201d must be a number of 0 or more."));
@@ -215,7 +215,7 @@ TEST_F(QuoteTest, ANegativeThicknessFromTheWindowIsRefusedAtOnce) {
 
 TEST_F(QuoteTest, AnEmptyThicknessInTheWindowShowsTheMessageAtOnce) {
   open_with_layout();
-  app->v_thk.set("");
+  app->settings().v_thk.set("");
   std::string q = open_quote();
   EXPECT_THAT(dialogs.messages(), ElementsAre("Check the numbers."));
   EXPECT_THAT(driver.tree_ids(widget(q + ".tree")), IsEmpty());

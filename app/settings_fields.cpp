@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/settings_panel.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 
@@ -22,7 +23,7 @@ double read_field(const std::string& text, double fallback) {
   return *value;
 }
 
-twk_core::Settings App::_settings() {
+twk_core::Settings SettingsPanel::_settings() const {
   std::string rotation = ROT.get(v_rot.get(), "90");
   double length = read_field(v_len.get(), 0);
   double width = read_field(v_wid.get(), 0);
@@ -38,6 +39,20 @@ twk_core::Settings App::_settings() {
           .gap = gap,
           .rotation = rotation,
           .seconds = static_cast<int>(sec)};
+}
+
+std::optional<std::string> SettingsPanel::refusal(const twk_core::Settings& S) {
+  auto bad = [](double v) { return std::isnan(v) || v < 0; };
+  if (bad(S.sheet_length) || bad(S.sheet_width) || bad(S.margin) || bad(S.gap) || S.seconds < 0)
+    return "Sheet numbers can't be negative.";
+  if (S.sheet_width <= 2 * S.margin) return "The sheet width must be larger than twice the margin.";
+  if (S.sheet_length > 0 && S.sheet_length <= 2 * S.margin)
+    return "The sheet length must be larger than twice the margin (or 0 for a roll).";
+  // No two parts could keep a wider gap on the sheet; numbers that large also cost the
+  // optimizer its precision.
+  if (S.gap > S.sheet_width)
+    return "The gap between parts must not be larger than the sheet width.";
+  return std::nullopt;
 }
 
 }  // namespace twk_app

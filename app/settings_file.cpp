@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/settings_panel.hpp"
 #include "common/files.hpp"
 #include "common/json.hpp"
 #include "common/numbers.hpp"
@@ -62,19 +63,19 @@ std::optional<std::string> field_text(const Json& v) {
 
 // The file's keys in their written order with the panel's variables: the nine texts, then the
 // three switches.
-std::vector<std::pair<const char*, const tk::StringVar*>> text_fields(const App& a) {
+std::vector<std::pair<const char*, const tk::StringVar*>> text_fields(const SettingsPanel& a) {
   return {{"preset", &a.v_preset}, {"len", &a.v_len},         {"wid", &a.v_wid},
           {"margin", &a.v_margin}, {"gap", &a.v_gap},         {"rot", &a.v_rot},
           {"sec", &a.v_sec},       {"tab_len", &a.v_tab_len}, {"tab_every", &a.v_tab_every}};
 }
 
-std::vector<std::pair<const char*, const tk::BoolVar*>> switches(const App& a) {
+std::vector<std::pair<const char*, const tk::BoolVar*>> switches(const SettingsPanel& a) {
   return {{"tabs", &a.v_tabs}, {"order", &a.v_order}, {"arcs", &a.v_arcs}};
 }
 
 }  // namespace
 
-void App::_load_cfg() {
+void SettingsPanel::_load_cfg() {
   CfgRead file = read_cfg();
   if (file.state != CfgState::parsed) return;
   const Json& cfg = file.doc;
@@ -86,7 +87,7 @@ void App::_load_cfg() {
     if (const Json* value = cfg.find(key)) var->set(common::truth(*value));
 }
 
-void App::_save_cfg() {
+void SettingsPanel::_save_cfg() {
   common::Json cfg = common::Json::object();
   for (const auto& [key, var] : text_fields(*this))
     cfg.set(key, var->get());
@@ -112,11 +113,6 @@ void App::_save_cfg() {
   } catch (const std::exception&) {
     // Settings that cannot be written are not worth a message while the program closes.
   }
-}
-
-void App::_close() {
-  _save_cfg();
-  root.call({"destroy", "."});
 }
 
 }  // namespace twk_app

@@ -21,30 +21,30 @@ TEST_F(AppTest, FieldsReadAsTheRunsSettings) {
   open();
   struct Case {
     const char* what;
-    tk::StringVar App::*var;
+    tk::StringVar SettingsPanel::*var;
     std::string text;
     double twk_core::Settings::*field;  // null: the search time
     double value;
   };
   const double nan = std::nan("");
   for (const Case& c : {
-           Case{"decimal comma", &App::v_len, "1500,5", &twk_core::Settings::sheet_length, 1500.5},
-           Case{"blanks around", &App::v_len, " 2500 ", &twk_core::Settings::sheet_length, 2500},
-           Case{"empty length: a roll", &App::v_len, "  ", &twk_core::Settings::sheet_length, 0},
-           Case{"empty width", &App::v_wid, "", &twk_core::Settings::sheet_width, 0},
-           Case{"margin with comma", &App::v_margin, "2,5", &twk_core::Settings::margin, 2.5},
-           Case{"negative gap passes", &App::v_gap, "-1", &twk_core::Settings::gap, -1},
-           Case{"nan width passes", &App::v_wid, "NaN", &twk_core::Settings::sheet_width, nan},
-           Case{"search time cut", &App::v_sec, "45.9", nullptr, 45},
-           Case{"search time below 1", &App::v_sec, "0.5", nullptr, 0},
-           Case{"negative search time cut", &App::v_sec, "-0.5", nullptr, 0},
-           Case{"empty search time", &App::v_sec, "", nullptr, 30},
+           Case{"decimal comma", &SettingsPanel::v_len, "1500,5", &twk_core::Settings::sheet_length, 1500.5},
+           Case{"blanks around", &SettingsPanel::v_len, " 2500 ", &twk_core::Settings::sheet_length, 2500},
+           Case{"empty length: a roll", &SettingsPanel::v_len, "  ", &twk_core::Settings::sheet_length, 0},
+           Case{"empty width", &SettingsPanel::v_wid, "", &twk_core::Settings::sheet_width, 0},
+           Case{"margin with comma", &SettingsPanel::v_margin, "2,5", &twk_core::Settings::margin, 2.5},
+           Case{"negative gap passes", &SettingsPanel::v_gap, "-1", &twk_core::Settings::gap, -1},
+           Case{"nan width passes", &SettingsPanel::v_wid, "NaN", &twk_core::Settings::sheet_width, nan},
+           Case{"search time cut", &SettingsPanel::v_sec, "45.9", nullptr, 45},
+           Case{"search time below 1", &SettingsPanel::v_sec, "0.5", nullptr, 0},
+           Case{"negative search time cut", &SettingsPanel::v_sec, "-0.5", nullptr, 0},
+           Case{"empty search time", &SettingsPanel::v_sec, "", nullptr, 30},
        }) {
-    app->v_len.set("3000");
-    app->v_wid.set("1500");
-    app->v_sec.set("30");
-    (app.get()->*c.var).set(c.text);
-    twk_core::Settings S = app->_settings();
+    app->settings().v_len.set("3000");
+    app->settings().v_wid.set("1500");
+    app->settings().v_sec.set("30");
+    (app->settings().*c.var).set(c.text);
+    twk_core::Settings S = app->settings()._settings();
     double got = c.field ? S.*c.field : S.seconds;
     if (std::isnan(c.value))
       EXPECT_TRUE(std::isnan(got)) << c.what;
@@ -57,18 +57,18 @@ TEST_F(AppTest, FieldsReadAsTheRunsSettings) {
 TEST_F(AppTest, FieldsThatAreNoNumberFailApartFromOtherErrors) {
   open();
   struct Case {
-    tk::StringVar App::*var;
+    tk::StringVar SettingsPanel::*var;
     std::string text;
   };
   for (const Case& c :
-       {Case{&App::v_len, "1.000,5"}, Case{&App::v_len, "inf"}, Case{&App::v_wid, "-Infinity"},
-        Case{&App::v_margin, "1e400"}, Case{&App::v_gap, "5 mm"}, Case{&App::v_sec, "nan"},
-        Case{&App::v_sec, "inf"}, Case{&App::v_sec, "3e9"}, Case{&App::v_sec, "-3e9"},
-        Case{&App::v_len, "abc"}}) {
-    for (tk::StringVar* v : {&app->v_len, &app->v_wid, &app->v_margin, &app->v_gap, &app->v_sec})
+       {Case{&SettingsPanel::v_len, "1.000,5"}, Case{&SettingsPanel::v_len, "inf"}, Case{&SettingsPanel::v_wid, "-Infinity"},
+        Case{&SettingsPanel::v_margin, "1e400"}, Case{&SettingsPanel::v_gap, "5 mm"}, Case{&SettingsPanel::v_sec, "nan"},
+        Case{&SettingsPanel::v_sec, "inf"}, Case{&SettingsPanel::v_sec, "3e9"}, Case{&SettingsPanel::v_sec, "-3e9"},
+        Case{&SettingsPanel::v_len, "abc"}}) {
+    for (tk::StringVar* v : {&app->settings().v_len, &app->settings().v_wid, &app->settings().v_margin, &app->settings().v_gap, &app->settings().v_sec})
       v->set("10");
-    (app.get()->*c.var).set(c.text);
-    EXPECT_THROW(app->_settings(), FieldError) << c.text;
+    (app->settings().*c.var).set(c.text);
+    EXPECT_THROW(app->settings()._settings(), FieldError) << c.text;
   }
 }
 
@@ -80,8 +80,8 @@ TEST_F(AppTest, RotationLabelsGiveTheirCodesAndOthersEveryNinety) {
   for (const Case& c :
        {Case{"Every 90\u00b0", "90"}, Case{"0\u00b0 and 180\u00b0", "180"},
         Case{"No rotation", "none"}, Case{"Any angle", "any"}, Case{"Sideways", "90"}}) {
-    app->v_rot.set(c.label);
-    EXPECT_EQ(app->_settings().rotation, c.code) << c.label;
+    app->settings().v_rot.set(c.label);
+    EXPECT_EQ(app->settings()._settings().rotation, c.code) << c.label;
   }
 }
 
@@ -106,26 +106,26 @@ TEST_F(SettingsFileTest, StoredValuesAreShownAsTheirText) {
   struct Case {
     const char* what;
     std::string json;
-    tk::StringVar App::*var;
+    tk::StringVar SettingsPanel::*var;
     std::string shown;
   };
   for (const Case& c : {
-           Case{"a string", R"({"len": "2500,5"})", &App::v_len, "2500,5"},
-           Case{"an integer", R"({"len": 2500})", &App::v_len, "2500"},
-           Case{"a real", R"({"len": 2500.5})", &App::v_len, "2500.5"},
-           Case{"a whole real keeps its point", R"({"len": 3000.0})", &App::v_len, "3000.0"},
-           Case{"null keeps the default", R"({"len": null})", &App::v_len, "3000"},
-           Case{"a list keeps the default", R"({"len": [1]})", &App::v_len, "3000"},
-           Case{"a truth value", R"({"sec": true})", &App::v_sec, "True"},
-           Case{"unknown rotation as it stands", R"({"rot": "Sideways"})", &App::v_rot, "Sideways"},
-           Case{"escaped preset", R"({"preset": "Roll 1370 mm", "wid": "1370"})", &App::v_preset,
+           Case{"a string", R"({"len": "2500,5"})", &SettingsPanel::v_len, "2500,5"},
+           Case{"an integer", R"({"len": 2500})", &SettingsPanel::v_len, "2500"},
+           Case{"a real", R"({"len": 2500.5})", &SettingsPanel::v_len, "2500.5"},
+           Case{"a whole real keeps its point", R"({"len": 3000.0})", &SettingsPanel::v_len, "3000.0"},
+           Case{"null keeps the default", R"({"len": null})", &SettingsPanel::v_len, "3000"},
+           Case{"a list keeps the default", R"({"len": [1]})", &SettingsPanel::v_len, "3000"},
+           Case{"a truth value", R"({"sec": true})", &SettingsPanel::v_sec, "True"},
+           Case{"unknown rotation as it stands", R"({"rot": "Sideways"})", &SettingsPanel::v_rot, "Sideways"},
+           Case{"escaped preset", R"({"preset": "Roll 1370 mm", "wid": "1370"})", &SettingsPanel::v_preset,
                 "Roll 1370 mm"},
-           Case{"a byte-order mark first", "\xEF\xBB\xBF{\"gap\": \"7\"}", &App::v_gap, "7"},
-           Case{"the last of a repeated key", R"({"gap": "1", "gap": "2"})", &App::v_gap, "2"},
+           Case{"a byte-order mark first", "\xEF\xBB\xBF{\"gap\": \"7\"}", &SettingsPanel::v_gap, "7"},
+           Case{"the last of a repeated key", R"({"gap": "1", "gap": "2"})", &SettingsPanel::v_gap, "2"},
        }) {
     write_cfg(c.json);
     reopen();
-    EXPECT_EQ((app.get()->*c.var).get(), c.shown) << c.what;
+    EXPECT_EQ((app->settings().*c.var).get(), c.shown) << c.what;
   }
 }
 
@@ -140,9 +140,9 @@ TEST_F(SettingsFileTest, StoredSwitchesFollowTheTruthOfTheirValue) {
         Case{"[0]", true}, Case{"2", true}}) {
     write_cfg("{\"tabs\": " + c.value + ", \"order\": " + c.value + "}");
     reopen();
-    EXPECT_EQ(app->v_tabs.get(), c.on) << c.value;
-    EXPECT_EQ(app->v_order.get(), c.on) << c.value;
-    EXPECT_TRUE(app->v_arcs.get());
+    EXPECT_EQ(app->settings().v_tabs.get(), c.on) << c.value;
+    EXPECT_EQ(app->settings().v_order.get(), c.on) << c.value;
+    EXPECT_TRUE(app->settings().v_arcs.get());
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(SettingsFileTest, AFileThatIsNoObjectIsIgnoredWhole) {
         std::string(100000, '[') + std::string(100000, ']'), std::string("\"len\"")}) {
     write_cfg(text);
     reopen();
-    EXPECT_EQ(app->v_len.get(), "3000");
+    EXPECT_EQ(app->settings().v_len.get(), "3000");
     EXPECT_THAT(dialogs.asked, IsEmpty());
   }
 }
@@ -163,8 +163,8 @@ TEST_F(SettingsFileTest, AFileThatIsNoObjectIsIgnoredWhole) {
 TEST_F(SettingsFileTest, ValuesComeBackAfterARestartAndExtraKeysAreDropped) {
   write_cfg(R"({"rot": "Sideways", "len": 2500.5, "colour": "red", "tabs": "yes"})");
   open();
-  app->v_gap.set("2,5");
-  app->_save_cfg();
+  app->settings().v_gap.set("2,5");
+  app->settings()._save_cfg();
   std::string saved = slurp(CFG());
   EXPECT_EQ(saved,
             "{\n \"preset\": \"Sheet 3000 \\u00d7 1500\",\n \"len\": \"2500.5\",\n"
@@ -172,9 +172,9 @@ TEST_F(SettingsFileTest, ValuesComeBackAfterARestartAndExtraKeysAreDropped) {
             " \"rot\": \"Sideways\",\n \"sec\": \"30\",\n \"tab_len\": \"1.0\",\n"
             " \"tab_every\": \"250\",\n \"tabs\": true,\n \"order\": true,\n \"arcs\": true\n}");
   reopen();
-  EXPECT_EQ(app->v_gap.get(), "2,5");
-  EXPECT_EQ(app->v_rot.get(), "Sideways");
-  EXPECT_TRUE(app->v_tabs.get());
+  EXPECT_EQ(app->settings().v_gap.get(), "2,5");
+  EXPECT_EQ(app->settings().v_rot.get(), "Sideways");
+  EXPECT_TRUE(app->settings().v_tabs.get());
 }
 
 // Holds the size of files this process may write at `bytes`, as a full disk would, until it
@@ -201,16 +201,16 @@ class FileSizeLimit {
 TEST_F(SettingsFileTest, AWriteThatFailsLeavesTheOldFileWhole) {
   write_cfg(R"({"len": "2500"})");
   open();
-  app->v_len.set("1234");
+  app->settings().v_len.set("1234");
   {
     // The disk fills up after a few bytes of the new file.
     FileSizeLimit limit(20);
-    app->_save_cfg();
+    app->settings()._save_cfg();
   }
   EXPECT_EQ(slurp(CFG()), R"({"len": "2500"})");
   // A settings file nobody may write is left as it is too.
   std::filesystem::permissions(CFG(), std::filesystem::perms::owner_read);
-  app->_save_cfg();
+  app->settings()._save_cfg();
   EXPECT_EQ(slurp(CFG()), R"({"len": "2500"})");
   std::filesystem::permissions(CFG(), std::filesystem::perms::owner_all);
   // No temporary file is left beside it, and nothing was shown.
@@ -229,7 +229,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAsideOrLeftAlone) {
   write_cfg(R"({"len": "2500", "wid": )");
   std::ofstream(bad) << "an older copy";
   open();
-  app->_save_cfg();
+  app->settings()._save_cfg();
   EXPECT_EQ(slurp(bad), "an older copy");
   EXPECT_EQ(slurp(bad + ".1"), R"({"len": "2500", "wid": )");
   EXPECT_THAT(slurp(CFG()), ::testing::HasSubstr("\"len\": \"3000\""));
@@ -237,7 +237,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAsideOrLeftAlone) {
   std::filesystem::remove(CFG());
   std::filesystem::create_directories(CFG() / "inside");  // a folder in its place
   reopen();
-  app->_save_cfg();
+  app->settings()._save_cfg();
   EXPECT_TRUE(std::filesystem::is_directory(CFG() / "inside"));
 
   std::filesystem::remove_all(CFG());
@@ -258,15 +258,15 @@ class PresetsTest : public AppTest {
 
   // The list of the preset box, as it reads when the user opens it.
   std::vector<std::string> offered() {
-    root.call({app->cb_preset.cget("-postcommand")});
-    return tk::split_list(tk::Word(app->cb_preset.cget("-values")));
+    root.call({app->settings().cb_preset.cget("-postcommand")});
+    return tk::split_list(tk::Word(app->settings().cb_preset.cget("-values")));
   }
   void choose(const std::string& label) {
     std::vector<std::string> values = offered();
     auto it = std::find(values.begin(), values.end(), label);
     if (it == values.end()) throw std::runtime_error("not offered: " + label);
-    app->cb_preset.call({"current", static_cast<int>(it - values.begin())});
-    root.call({"event", "generate", app->cb_preset, "<<ComboboxSelected>>"});
+    app->settings().cb_preset.call({"current", static_cast<int>(it - values.begin())});
+    root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
     driver.pump();
   }
   void type_length(const std::string& text) {
@@ -274,7 +274,7 @@ class PresetsTest : public AppTest {
     entry.call({"delete", 0, "end"});
     driver.type(entry, text);
   }
-  std::pair<std::string, std::string> size() { return {app->v_len.get(), app->v_wid.get()}; }
+  std::pair<std::string, std::string> size() { return {app->settings().v_len.get(), app->settings().v_wid.get()}; }
   using Size = std::pair<std::string, std::string>;
 };
 
@@ -286,14 +286,14 @@ TEST_F(PresetsTest, SheetAndRollPresetsFillTheSize) {
                                      "Roll 1370 mm", "Roll 1525 mm", "Custom"));
   choose("Roll 1370 mm");
   EXPECT_EQ(size(), Size("0", "1370"));
-  EXPECT_EQ(app->_settings().sheet_length, 0);
+  EXPECT_EQ(app->settings()._settings().sheet_length, 0);
   choose("Sheet 1220 \u00d7 2440 (8 \u00d7 4 ft)");
   EXPECT_EQ(size(), Size("2440", "1220"));
   choose("Sheet 2000 \u00d7 1000");
   choose("Custom");
   EXPECT_EQ(size(), Size("2000", "1000"));
-  EXPECT_FALSE(app->stock_sid);
-  EXPECT_EQ(app->v_mat.get(), "Steel");
+  EXPECT_FALSE(app->settings().stock_sid());
+  EXPECT_EQ(app->settings().v_mat.get(), "Steel");
 }
 
 TEST_F(PresetsTest, AStockSheetFillsSizeAndMaterialAndBindsTheRunWhileTheSizeIsItsOwn) {
@@ -305,27 +305,27 @@ TEST_F(PresetsTest, AStockSheetFillsSizeAndMaterialAndBindsTheRunWhileTheSizeIsI
   EXPECT_EQ(offered().back(), label);
   choose(label);
   EXPECT_EQ(size(), Size("1250.5", "1500"));
-  EXPECT_EQ(app->v_thk.get(), "2");
-  EXPECT_EQ(app->v_mat.get(), "Steel");
-  EXPECT_EQ(app->stock_sid, sid);
-  EXPECT_EQ(app->_stock_for(app->_settings()), sid);
+  EXPECT_EQ(app->settings().v_thk.get(), "2");
+  EXPECT_EQ(app->settings().v_mat.get(), "Steel");
+  EXPECT_EQ(app->settings().stock_sid(), sid);
+  EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), sid);
 
   // Another length typed: the run is no longer for that sheet; the same length again, written
   // another way, is.
   type_length("1000");
-  EXPECT_EQ(app->_stock_for(app->_settings()), std::nullopt);
+  EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), std::nullopt);
   type_length("1250,50");
-  EXPECT_EQ(app->_stock_for(app->_settings()), sid);
-  app->v_wid.set("0");
-  EXPECT_EQ(app->_stock_for(app->_settings()), std::nullopt);
+  EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), sid);
+  app->settings().v_wid.set("0");
+  EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), std::nullopt);
 
   // Used up: gone from the list the next time it drops down, while the box keeps its text.
   app->stock.set_qty({sid}, 0);
   EXPECT_EQ(offered().size(), 10u);
-  EXPECT_EQ(app->v_preset.get(), label);
+  EXPECT_EQ(app->settings().v_preset.get(), label);
   // A preset afterwards unbinds.
   choose("Roll 1220 mm");
-  EXPECT_FALSE(app->stock_sid);
+  EXPECT_FALSE(app->settings().stock_sid());
 }
 
 TEST_F(PresetsTest, AStockSheetOfTheSettingsFileIsShownButNotChosen) {
@@ -343,10 +343,10 @@ TEST_F(PresetsTest, AStockSheetOfTheSettingsFileIsShownButNotChosen) {
   std::ofstream(CFG()) << cfg.dump();
   reopen();
   std::filesystem::remove(CFG());
-  EXPECT_EQ(app->v_preset.get(), label);
-  EXPECT_FALSE(app->stock_sid);
+  EXPECT_EQ(app->settings().v_preset.get(), label);
+  EXPECT_FALSE(app->settings().stock_sid());
   choose(label);
-  EXPECT_EQ(app->stock_sid, sid);
+  EXPECT_EQ(app->settings().stock_sid(), sid);
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ bool StockEditor::change(const std::function<void()>& edit) {
 }
 
 void StockEditor::close() {
-  app._preset_values();
+  app.settings()._preset_values();
   app.root.call({"destroy", top});
 }
 

@@ -320,7 +320,7 @@ TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) 
   open_job();
   std::string e = open_editor();
   add_sheet(e, "Steel", "2", "2500", "1250", "3");
-  std::vector<std::string> values = tk::split_list(tk::Word(app->cb_preset.cget("-values")));
+  std::vector<std::string> values = tk::split_list(tk::Word(app->settings().cb_preset.cget("-values")));
   EXPECT_EQ(values.size(), PRESETS.size());  // not yet
 
   lock(app->stock.path);
@@ -340,7 +340,7 @@ TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) 
   // The editor is gone with its window: its commands too.
   driver.pump_for(20);
   EXPECT_EQ(root.call({"info", "commands", command}), "");
-  values = tk::split_list(tk::Word(app->cb_preset.cget("-values")));
+  values = tk::split_list(tk::Word(app->settings().cb_preset.cget("-values")));
   EXPECT_THAT(std::vector<std::string>(values.begin() + static_cast<std::ptrdiff_t>(PRESETS.size()),
                                        values.end()),
               ElementsAre("Stock: Steel 2 mm, sheet 2500 \u00d7 1250 (3 pcs)"));

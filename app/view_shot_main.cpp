@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> every(app.parts().size());
     std::iota(every.begin(), every.end(), 0);
     app.parts().set_qty(every, 12);
-    app.v_preset.set("Sheet 1300 \u00d7 900 (laser bed)");
-    app.v_len.set("1300");
-    app.v_wid.set("900");
-    app.v_sec.set(argv[3]);
+    app.settings().v_preset.set("Sheet 1300 \u00d7 900 (laser bed)");
+    app.settings().v_len.set("1300");
+    app.settings().v_wid.set("900");
+    app.settings().v_sec.set(argv[3]);
     app.nest();
     int seconds = static_cast<int>(common::parse_float(argv[3]));
     if (!driver.pump_until([&] { return !app.run().busy(); }, (seconds + 60) * 1000))
