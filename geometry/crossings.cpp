@@ -469,4 +469,8 @@ bool crosses_itself(const Coords& ring) {
   return Sweep(ring, false, 0).run() > 0;
 }
 
+bool crosses_itself_too_often(const Coords& ring) {
+  return self_crossings(ring, MAX_SELF_CROSSINGS) > MAX_SELF_CROSSINGS;
+}
+
 }  // namespace geo

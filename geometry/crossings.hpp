@@ -19,4 +19,11 @@ std::size_t self_crossings(const Coords& ring, std::size_t limit);
 // stopping at the first crossing.
 bool crosses_itself(const Coords& ring);
 
+// Outlines that cross themselves more often than this are not repaired: the repair's time and
+// memory grow with the crossings, to minutes and gigabytes for a few thousand.
+inline constexpr std::size_t MAX_SELF_CROSSINGS = 1000;
+
+// Whether a ring crosses or touches itself more than MAX_SELF_CROSSINGS times.
+bool crosses_itself_too_often(const Coords& ring);
+
 }  // namespace geo

@@ -139,6 +139,8 @@ TEST(self_crossings, stops_counting_past_the_limit) {
   EXPECT_EQ(self_crossings(star(500, 3), 1000), 1000u);
   // Far past the limit: the answer comes at once, long before the 25 million crossings.
   EXPECT_EQ(self_crossings(star(5001, 2500), 1000), 1001u);
+  EXPECT_TRUE(crosses_itself_too_often(star(501, 3)));
+  EXPECT_FALSE(crosses_itself_too_often(star(500, 3)));
 }
 
 }  // namespace

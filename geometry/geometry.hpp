@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -208,6 +209,10 @@ enum class MakeValidMethod { linework = 0, structure = 1 };
 // structure method (keeps collapsed parts as lines and points).
 Geometry make_valid(const Geometry& g, MakeValidMethod method = MakeValidMethod::linework,
                     bool keep_collapsed = false);
+// The polygon of largest area among the pieces of a repaired geometry: the geometry itself when
+// it is a polygon, else its polygon members, then the members of its multi-polygon members (the
+// first of equal ones). None when the repair left no polygon with area.
+std::optional<Geometry> largest_polygon(const Geometry& repaired);
 // Douglas-Peucker; may produce invalid polygons.
 Geometry simplify(const Geometry& g, double tolerance);
 // Douglas-Peucker that keeps rings from collapsing or crossing and holes inside shells.

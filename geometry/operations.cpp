@@ -160,6 +160,30 @@ Geometry make_valid(const Geometry& g, MakeValidMethod method, bool keep_collaps
   return take(result, "make_valid");
 }
 
+std::optional<Geometry> largest_polygon(const Geometry& repaired) {
+  std::optional<Geometry> best;
+  double best_area = 0.0;
+  auto consider = [&](const Geometry& piece) {
+    const double a = piece.area();
+    if (a > best_area) {
+      best = piece;
+      best_area = a;
+    }
+  };
+  if (repaired.kind() == Kind::polygon) {
+    consider(repaired);
+    return best;
+  }
+  const GeometryList members = repaired.members();
+  for (const Geometry& m : members)
+    if (m.kind() == Kind::polygon) consider(m);
+  for (const Geometry& m : members)
+    if (m.kind() == Kind::multi_polygon)
+      for (const Geometry& p : m.members())
+        consider(p);
+  return best;
+}
+
 Geometry simplify(const Geometry& g, double tolerance) {
   return take(GEOSSimplify_r(ctx(), get(g), tolerance), "simplify");
 }

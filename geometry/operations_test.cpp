@@ -160,6 +160,21 @@ TEST(make_valid, bow_tie_becomes_two_triangles) {
   EXPECT_TRUE(equals(make_valid(plate()), plate()));
 }
 
+TEST(largest_polygon, takes_the_first_of_the_largest_pieces_and_none_without_area) {
+  EXPECT_FALSE(largest_polygon(empty(Kind::geometry_collection)));
+  EXPECT_FALSE(largest_polygon(from_wkt("GEOMETRYCOLLECTION (LINESTRING (0 0, 1 1))")));
+  EXPECT_FALSE(largest_polygon(empty(Kind::polygon)));
+  std::optional<Geometry> best = largest_polygon(
+      from_wkt("GEOMETRYCOLLECTION (POLYGON ((0 0, 1 0, 1 1, 0 0)), LINESTRING (0 0, 5 5), "
+               "MULTIPOLYGON (((5 5, 9 5, 9 9, 5 5)), ((0 5, 2 5, 2 7, 0 5))), "
+               "POLYGON ((20 0, 24 0, 24 4, 20 0)))"));
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->bounds(), (Bounds{20, 0, 24, 4}));  // first of the two largest
+  best = largest_polygon(make_valid(bow_tie()));
+  ASSERT_TRUE(best);
+  EXPECT_DOUBLE_EQ(best->area(), 25.0);
+}
+
 TEST(simplify, plain_may_collapse_topology_preserving_does_not) {
   Geometry wavy = line_string({{0, 0}, {5, 0.1}, {10, 0}});
   EXPECT_EQ(simplify(wavy, 0.5).num_points(), 2u);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "geometry/crossings.hpp"
 #include "geometry/strtree.hpp"
-#include "import/svg_read.hpp"
 
 namespace twk_dxf {
 
@@ -77,19 +77,6 @@ std::vector<Sized> sized(const geo::GeometryList& polys) {
 
 }  // namespace
 
-std::optional<geo::Geometry> detail::largest_polygon(const geo::Geometry& repaired) {
-  std::optional<geo::Geometry> best;
-  double best_area = 0.0;
-  for (const geo::Geometry& piece : pieces(repaired)) {
-    const double a = piece.area();
-    if (a > best_area) {
-      best = piece;
-      best_area = a;
-    }
-  }
-  return best;
-}
-
 geo::GeometryList _dedupe(const geo::GeometryList& polys, double tol) {
   std::vector<Sized> sorted = sized(polys);
   std::stable_sort(sorted.begin(), sorted.end(),
@@ -126,7 +113,7 @@ geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out) 
     if (!coords) continue;
     const geo::Geometry poly = geo::polygon(*coords);
     const bool valid = poly.is_valid();
-    if (!valid && kd_geom::crosses_itself_too_often(*coords)) {
+    if (!valid && geo::crosses_itself_too_often(*coords)) {
       if (left_out) ++*left_out;
       continue;
     }
@@ -177,7 +164,7 @@ geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_
     if (!part.is_valid()) {
       // A hole touching or crossing its outline: keep the largest piece of the repair, or leave
       // the part out when the holes cover it whole.
-      std::optional<geo::Geometry> best = detail::largest_polygon(geo::make_valid(part));
+      std::optional<geo::Geometry> best = geo::largest_polygon(geo::make_valid(part));
       if (!best) continue;
       part = *best;
     }

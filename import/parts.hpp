@@ -17,7 +17,7 @@ inline constexpr double MIN_AREA = 0.5;
 // polygons lying directly inside it as holes (an island inside a hole is a part of its own).
 // Largest outer contour first. Rings that cross themselves are split, pieces below MIN_AREA and
 // near-identical copies vanish; a part whose repair leaves no polygon is left out. A ring that
-// crosses itself too often to be repaired (kd_geom::MAX_SELF_CROSSINGS) is left out and counted
+// crosses itself too often to be repaired (geo::MAX_SELF_CROSSINGS) is left out and counted
 // in `left_out` when given.
 geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_out = nullptr);
 
@@ -31,11 +31,5 @@ geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out =
 // duplicates when their bounds agree within `tol` (mm) and their symmetric difference is at most
 // the larger of 0.1 % of the newcomer's area and `tol` (mm²). Of duplicates the smallest stays.
 geo::GeometryList _dedupe(const geo::GeometryList& polys, double tol = 0.05);
-
-namespace detail {
-// The polygon of largest area among the pieces of a repaired geometry (the first of equal
-// ones); none when the repair left no polygon with area.
-std::optional<geo::Geometry> largest_polygon(const geo::Geometry& repaired);
-}  // namespace detail
 
 }  // namespace twk_dxf

@@ -105,16 +105,6 @@ TEST(BuildParts, ANotchSharingTheOutlineIsRepairedIntoOnePolygon) {
 }
 
 TEST(BuildParts, ARepairWithoutAPolygonLeavesThePartOut) {
-  EXPECT_FALSE(detail::largest_polygon(geo::empty(geo::Kind::geometry_collection)));
-  EXPECT_FALSE(
-      detail::largest_polygon(geo::from_wkt("GEOMETRYCOLLECTION (LINESTRING (0 0, 1 1))")));
-  EXPECT_FALSE(detail::largest_polygon(geo::empty(geo::Kind::polygon)));
-  std::optional<geo::Geometry> best = detail::largest_polygon(
-      geo::from_wkt("GEOMETRYCOLLECTION (POLYGON ((0 0, 1 0, 1 1, 0 0)), LINESTRING (0 0, 5 5), "
-                    "MULTIPOLYGON (((5 5, 9 5, 9 9, 5 5)), ((0 5, 2 5, 2 7, 0 5))), "
-                    "POLYGON ((20 0, 24 0, 24 4, 20 0)))"));
-  ASSERT_TRUE(best);
-  EXPECT_EQ(best->bounds(), (geo::Bounds{20, 0, 24, 4}));  // first of the two largest
   // Outlines tiled exactly by contours of their own still come through the repair whole, and
   // their neighbours stay.
   geo::GeometryList parts =

@@ -109,10 +109,6 @@ geo::Geometry image_area(const std::vector<Contour>& pics) {
 
 }  // namespace
 
-bool crosses_itself_too_often(const Contour& outline) {
-  return geo::self_crossings(outline, MAX_SELF_CROSSINGS) > MAX_SELF_CROSSINGS;
-}
-
 std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours,
                                                  std::size_t* left_out) {
   std::set<ContourKey> seen;
@@ -126,7 +122,7 @@ std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& con
     if (!seen.insert(contour_key(c)).second) continue;
     std::optional<geo::Geometry> p = contour_polygon(c);
     if (!p) continue;
-    if (!p->is_valid() && crosses_itself_too_often(c)) {
+    if (!p->is_valid() && geo::crosses_itself_too_often(c)) {
       if (left_out) ++*left_out;
       continue;
     }

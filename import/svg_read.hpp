@@ -11,13 +11,6 @@
 // The SVG drawing reader: the shapes of a drawing's layer as planar geometries in millimetres.
 namespace kd_geom {
 
-// Outlines that cross themselves more often than this are left out instead of repaired: the
-// repair's time and memory grow with the crossings, to minutes and gigabytes for a few thousand.
-inline constexpr std::size_t MAX_SELF_CROSSINGS = 1000;
-
-// Whether an outline (closed implicitly) crosses itself more than MAX_SELF_CROSSINGS times.
-bool crosses_itself_too_often(const Contour& outline);
-
 struct SvgShapes {
   geo::GeometryList shapes;  // one per child of the layer that gives any area, in document order
   double sc = 1.0;           // millimetres per user unit
