@@ -189,7 +189,16 @@ void Search::move_piece(std::size_t i) {
     const double y0 = y_low(s), y1 = std::max(y0, y_high(s, p_.height));
     found = consider({o, {x0 + (x1 - x0) * unit(rng_), y0 + (y1 - y0) * unit(rng_)}});
   }
+  // The piece turned where it lies: each other orientation about the same centre.
   const Shape& cur = shape(i);
+  const Point centre{poses_[i].at.x + (cur.box.x0 + cur.box.x1) / 2,
+                     poses_[i].at.y + (cur.box.y0 + cur.box.y1) / 2};
+  for (std::size_t o = 0; o < type.shapes.size() && !found; ++o) {
+    const Shape& s = type.shapes[o];
+    if (static_cast<int>(o) == poses_[i].orient || !fits_length(s)) continue;
+    const Point at{centre.x - (s.box.x0 + s.box.x1) / 2, centre.y - (s.box.y0 + s.box.y1) / 2};
+    found = consider({static_cast<int>(o), clamp(s, at)});
+  }
   const double w = cur.box.x1 - cur.box.x0, h = cur.box.y1 - cur.box.y0;
   for (int k = 0; k < LOCAL_SAMPLES && !found; ++k) {
     const double r = k < LOCAL_SAMPLES / 2 ? 0.5 : 0.1;
