@@ -112,10 +112,14 @@ class Assembly {
   Layout layout() const;
 
  private:
-  bool out_of_budget() {
-    if (++tried_ > nodes_ || stop_.stop_requested()) return true;
-    return deadline_ && std::chrono::steady_clock::now() >= *deadline_;
+  // Whether a stop was asked for or the deadline has passed; once so, for good.
+  bool expired() {
+    if (!expired_)
+      expired_ =
+          stop_.stop_requested() || (deadline_ && std::chrono::steady_clock::now() >= *deadline_);
+    return expired_;
   }
+  bool out_of_budget() { return ++tried_ > nodes_ || expired(); }
 
   bool near(Point a, Point b) const {
     return std::abs(a.x - b.x) <= tol_ && std::abs(a.y - b.y) <= tol_;
@@ -228,10 +232,11 @@ class Assembly {
     return false;
   }
 
+  bool within_frame(const Box& b) const {
+    return b.x0 >= -tol_ && b.y0 >= -tol_ && b.x1 <= length_ + tol_ && b.y1 <= p_.height + tol_;
+  }
+
   bool fits(const Placed& c) const {
-    if (c.box.x0 < -tol_ || c.box.y0 < -tol_ || c.box.x1 > length_ + tol_ ||
-        c.box.y1 > p_.height + tol_)
-      return false;
     return std::none_of(placed_.begin(), placed_.end(),
                         [&](const Placed& b) { return overlap(c, b); });
   }
@@ -239,7 +244,7 @@ class Assembly {
   // The pieces that fit into the corner: a vertex of the piece at the corner's point, the edge
   // leaving it along the corner's ray, its angle no wider than the corner's. Pieces that fill
   // the whole corner first, then the larger.
-  std::vector<Placed> candidates(const Corner& c) const {
+  std::vector<Placed> candidates(const Corner& c) {
     struct Scored {
       Placed placed;
       bool whole;
@@ -247,6 +252,8 @@ class Assembly {
     };
     std::vector<Scored> found;
     for (std::size_t t = 0; t < p_.types.size(); ++t) {
+      // Jobs of many types take a while per corner.
+      if (expired()) return {};
       if (left_[t] == 0) continue;
       const ItemType& type = p_.types[t];
       for (std::size_t o = 0; o < type.shapes.size(); ++o) {
@@ -255,8 +262,9 @@ class Assembly {
           if (!same_direction(vs[i].out, c.ray) || vs[i].angle > c.angle + ANGLE_TOLERANCE)
             continue;
           const Point& v = type.shapes[o].pts[i];
-          Placed pl =
-              make_placed(static_cast<int>(t), static_cast<int>(o), {c.at.x - v.x, c.at.y - v.y});
+          const Point at{c.at.x - v.x, c.at.y - v.y};
+          if (!within_frame(moved(type.shapes[o].box, at))) continue;
+          Placed pl = make_placed(static_cast<int>(t), static_cast<int>(o), at);
           if (!fits(pl)) continue;
           found.push_back({std::move(pl), vs[i].angle > c.angle - ANGLE_TOLERANCE, type.area});
         }
@@ -318,7 +326,7 @@ class Assembly {
       if (fill(next)) return true;
       ++left_[t];
       placed_.pop_back();
-      if (tried_ > nodes_ || stop_.stop_requested()) return false;
+      if (tried_ > nodes_ || expired_) return false;
     }
     return false;
   }
@@ -328,6 +336,7 @@ class Assembly {
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::stop_token stop_;
   std::int64_t tried_ = 0;
+  bool expired_ = false;
   double length_ = 0, tol_ = 0, probe_ = 0;
   std::vector<Point> frame_;
   std::vector<std::vector<std::vector<Vertex>>> vertices_;  // by type, orientation, vertex
