@@ -11,7 +11,7 @@ Array arange(double a, double b, double s) {
   double steps = std::ceil(checked_div(b - a, s));
   if (!(steps > 0)) return {};
   // Checked as a double first: the quotient may be far beyond any integer.
-  if (steps > static_cast<double>(MAX_ITEMS)) check_items(MAX_ITEMS + 1, "arange");
+  check_count(steps, "arange");
   auto n = static_cast<std::size_t>(steps);
   Array out;
   out.reserve(n);
@@ -22,8 +22,8 @@ Array arange(double a, double b, double s) {
 
 Grid meshgrid(const Array& xs, const Array& ys) {
   // Each factor is a vector's size, so the product cannot overflow before the test.
-  if (!xs.empty() && ys.size() > static_cast<std::size_t>(MAX_ITEMS) / xs.size())
-    check_items(MAX_ITEMS + 1, "meshgrid");
+  // Sizes of vectors: the product is exact as a double.
+  check_count(static_cast<double>(xs.size()) * static_cast<double>(ys.size()), "meshgrid");
   Grid g;
   g.x.reserve(xs.size() * ys.size());
   g.y.reserve(xs.size() * ys.size());

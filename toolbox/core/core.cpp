@@ -48,10 +48,30 @@ long long ceil_count(double x) {
   return fit_integer(std::ceil(x - 1e-9), x);
 }
 
+namespace {
+
+// A count as text: whole numbers without a fraction, others as Python writes them.
+std::string count_text(double n) {
+  if (std::trunc(n) == n && std::abs(n) < 9007199254740992.0)  // 2^53: every integer exact
+    return std::to_string(static_cast<long long>(n));
+  return common::repr_float(n);
+}
+
+[[noreturn]] void refuse(const std::string& n, std::string_view what, double most,
+                         std::string_view things) {
+  throw std::invalid_argument(std::string(what) + ": " + n + " " + std::string(things) +
+                              " is more than " + count_text(most));
+}
+
+}  // namespace
+
+void check_count(double n, std::string_view what, double most, std::string_view things) {
+  if (!(n <= most)) refuse(count_text(n), what, most, things);
+}
+
 void check_items(long long n, std::string_view what) {
-  if (n > MAX_ITEMS)
-    throw std::invalid_argument(std::string(what) + ": " + std::to_string(n) +
-                                " entries is more than " + std::to_string(MAX_ITEMS));
+  // Written from the integer itself: far above 2^53 a double would round it.
+  if (n > MAX_ITEMS) refuse(std::to_string(n), what, static_cast<double>(MAX_ITEMS), "entries");
 }
 
 // ---- Collectors -------------------------------------------------------------------------------

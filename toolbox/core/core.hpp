@@ -141,8 +141,13 @@ long long ceil_count(double x);
 // The most entries a tool makes from user numbers in one call.
 inline constexpr long long MAX_ITEMS = 1'000'000;
 
-// Throws std::invalid_argument naming `what` when n is above MAX_ITEMS; call it with the
-// count before building the entries.
+// The one count cap of the toolbox: throws std::invalid_argument naming `what` when n
+// `things` would be more than `most` ("holes: 1000001 entries is more than 1000000"); call it
+// with the count before building them. n is a real, so a count far beyond any integer, or one
+// that is no number, is refused as well.
+void check_count(double n, std::string_view what, double most = MAX_ITEMS,
+                 std::string_view things = "entries");
+// check_count of a whole count against MAX_ITEMS.
 void check_items(long long n, std::string_view what);
 
 // ---- Shared routines --------------------------------------------------------------------------

@@ -191,6 +191,24 @@ TEST(CheckedNumbers, CountsRoundUpPastTheLastBitsOfADivision) {
   check_items(MAX_ITEMS, "holes");
   EXPECT_THROW_MSG(check_items(MAX_ITEMS + 1, "holes"), std::invalid_argument,
                    "holes: 1000001 entries is more than 1000000");
+  EXPECT_THROW_MSG(check_items(9007199254740993, "holes"), std::invalid_argument,
+                   "holes: 9007199254740993 entries is more than 1000000");
+}
+
+TEST(CheckedNumbers, RealCountsAreCappedToo) {
+  check_count(static_cast<double>(MAX_ITEMS), "holes");
+  EXPECT_THROW_MSG(check_count(1e6 + 1, "holes"), std::invalid_argument,
+                   "holes: 1000001 entries is more than 1000000");
+  EXPECT_THROW_MSG(check_count(2.5e6 + 0.5, "rows"), std::invalid_argument,
+                   "rows: 2500000.5 entries is more than 1000000");
+  EXPECT_THROW_MSG(check_count(1e30, "cells"), std::invalid_argument,
+                   "cells: 1e+30 entries is more than 1000000");
+  EXPECT_THROW(check_count(std::nan(""), "holes"), std::invalid_argument);
+  EXPECT_THROW(check_count(HUGE_VAL, "holes"), std::invalid_argument);
+  // Another cap and another noun.
+  check_count(1e7, "grid", 1e7, "candidate points");
+  EXPECT_THROW_MSG(check_count(1e7 + 1, "grid", 1e7, "candidate points"), std::invalid_argument,
+                   "grid: 10000001 candidate points is more than 10000000");
 }
 
 TEST(OptionalArguments, ListsCountAsGivenOnlyWhenNotEmpty) {

@@ -40,11 +40,4 @@ double _degrees(double radians) {
   return radians * (180.0 / std::numbers::pi);
 }
 
-void check_candidates(double n, const char* what) {
-  if (!(n <= RH_MAX_CANDIDATES))
-    throw std::invalid_argument(std::string(what) + ": " + common::repr_float(n) +
-                                " candidate points is more than " +
-                                common::repr_float(RH_MAX_CANDIDATES));
-}
-
 }  // namespace kd_tools

@@ -2,6 +2,8 @@
 
 // Small routines that several decoration tools share.
 
+#include <string_view>
+
 #include "toolbox/core/core.hpp"
 
 namespace kd_tools {
@@ -29,8 +31,9 @@ double _degrees(double radians);
 // std::invalid_argument before anything is built.
 inline constexpr double RH_MAX_CANDIDATES = 10'000'000;
 
-// Throws std::invalid_argument naming `what` when n points are more than RH_MAX_CANDIDATES
-// (n is a double, so a grid far beyond any integer is refused as well).
-void check_candidates(double n, const char* what);
+// The toolbox's count cap with RH_MAX_CANDIDATES points.
+inline void check_candidates(double n, std::string_view what) {
+  check_count(n, what, RH_MAX_CANDIDATES, "candidate points");
+}
 
 }  // namespace kd_tools

@@ -31,7 +31,7 @@ void check_lattice(const Bounds& b, double cell, double cells) {
   if (!(far + cell > far) || !(-far + cell > -far))
     throw std::invalid_argument("tessellation cell " + common::repr_float(cell) +
                                 " is too small for coordinates near " + common::repr_float(far));
-  if (!(cells <= static_cast<double>(MAX_ITEMS))) check_items(MAX_ITEMS + 1, "tessellation cells");
+  check_count(cells, "tessellation cells");
 }
 
 GeometryList squares(const Bounds& b, double cell) {
@@ -85,7 +85,7 @@ GeometryList voronoi_cells(const Geometry& region, const Bounds& b, double cell,
   const double area = region.area();
   const double cell2 = cell * cell;
   const double wanted = cell2 > 0.0 ? area / cell2 : (area == 0.0 ? 0.0 : INFINITY);
-  if (!(wanted <= static_cast<double>(MAX_ITEMS))) check_items(MAX_ITEMS + 1, "voronoi seeds");
+  check_count(wanted, "voronoi seeds");
   const auto n = static_cast<std::size_t>(std::max(4LL, trunc_int(wanted)));
 
   std::vector<Coord> pts;

@@ -3,7 +3,6 @@
 // Helpers shared by the fabrication tools; for this folder's sources only.
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -28,12 +27,6 @@ inline void count_more(long long& count, long long n, std::string_view what) {
   check_items(count, what);
 }
 
-// check_items for a count that is still a real, which may lie beyond any integer.
-inline void check_items_real(double n, std::string_view what) {
-  if (n > static_cast<double>(MAX_ITEMS))
-    check_items(n < 9e18 ? static_cast<long long>(n) : std::numeric_limits<long long>::max(), what);
-}
-
 // How many values for_each_step(first, end, step) visits, but for the last bits of the running
 // sum: ceil((end − first) / step), 0 or less for none.
 inline double step_count(double first, double end, double step) {
@@ -46,7 +39,9 @@ inline double step_count(double first, double end, double step) {
 // (a running sum too large to grow by step never ends on its own).
 template <class F>
 void for_each_step(double first, double end, double step, std::string_view what, F&& f) {
-  check_items_real(step_count(first, end, step), what);
+  // A span that is no number visits nothing and is not refused.
+  if (const double n = step_count(first, end, step); n > static_cast<double>(MAX_ITEMS))
+    check_count(n, what);
   long long count = 0;
   for (double v = first; v < end; v += step) {
     check_items(++count, what);

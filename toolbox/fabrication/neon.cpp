@@ -116,7 +116,7 @@ void check_fill_rows(const std::vector<FillArea>& areas, double pitch) {
   double rows = 0.0;
   for (const FillArea& a : areas)
     rows += std::max(0.0, detail::step_count(a.first, a.top, pitch));
-  detail::check_items_real(rows, "neon fill rows");
+  check_count(rows, "neon fill rows");
 }
 
 // Calls row(y) for the fill rows of one area.

@@ -68,7 +68,7 @@ std::vector<double> cuts_of(const Developed& d, double max_len) {
   if (max_len > 0.0) {
     // Each piece is at most max_len long, so this many pieces at least.
     const double least = std::ceil(d.total / max_len);
-    if (least > static_cast<double>(MAX_ITEMS)) check_items(MAX_ITEMS + 1, "return_strips pieces");
+    if (least > static_cast<double>(MAX_ITEMS)) check_count(least, "return_strips pieces");
     while (d.total - cuts.back() > max_len + 1e-6) {
       const double last = cuts.back();
       const double lim = last + max_len;

@@ -51,7 +51,7 @@ GeometryList _vent_lines_cover(const Geometry& region, const Geometry& rail, dou
   for (Coord corner : {Coord{b.x0, b.y0}, Coord{b.x1, b.y1}, Coord{b.x0, b.y1}, Coord{b.x1, b.y0}})
     far = std::max(far, geo::distance(geo::point(corner), base));
   const long long n = trunc_int(checked_div(far, pitch)) + 1;
-  _check_count(2.0 * static_cast<double>(n) + 1.0, "rail offset lines");
+  check_count(2.0 * static_cast<double>(n) + 1.0, "rail offset lines");
 
   GeometryList out{base};
   for (long long k = 1; k <= n; ++k) {

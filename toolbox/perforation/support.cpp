@@ -10,12 +10,6 @@
 
 namespace kd_tools {
 
-void _check_count(double n, std::string_view what) {
-  if (!(n <= static_cast<double>(MAX_ITEMS)))
-    throw std::invalid_argument(std::string(what) + ": " + common::repr_float(n) +
-                                " entries is more than " + std::to_string(MAX_ITEMS));
-}
-
 LineWalk::LineWalk(const Geometry& line) : LineWalk(line.coords()) {}
 
 LineWalk::LineWalk(geo::Coords pts) : pts_(std::move(pts)) {

@@ -1,7 +1,6 @@
 #pragma once
 
-// Small routines the perforation tools share: a count check for counts that are still reals,
-// and positions along a line walked many times over.
+// Small routines the perforation tools share: positions along a line walked many times over.
 
 #include <string_view>
 #include <vector>
@@ -9,10 +8,6 @@
 #include "toolbox/core/core.hpp"
 
 namespace kd_tools {
-
-// Throws std::invalid_argument naming `what` when n entries would be more than MAX_ITEMS. n is a
-// real so that a count far beyond any integer (or NaN) is refused as well.
-void _check_count(double n, std::string_view what);
 
 // A line's points by distance from its start, found as GEOS's interpolation finds them (the
 // first segment whose end lies beyond the distance, then the fraction along it; distances past

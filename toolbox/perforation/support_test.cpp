@@ -35,13 +35,5 @@ TEST(LineWalk, FindsThePointsGeosInterpolationFinds) {
   EXPECT_NEAR(corner.heading(2.0, 2.0), std::atan2(1.0, 0.0), 1e-12);
 }
 
-TEST(CheckCount, RefusesMoreThanTheCapAndWhatIsNoCount) {
-  EXPECT_NO_THROW(_check_count(static_cast<double>(MAX_ITEMS), "holes"));
-  EXPECT_THROW_MSG(_check_count(1e6 + 1, "holes"), std::invalid_argument,
-                   "holes: 1000001.0 entries is more than 1000000");
-  EXPECT_THROW(_check_count(std::nan(""), "holes"), std::invalid_argument);
-  EXPECT_THROW(_check_count(HUGE_VAL, "holes"), std::invalid_argument);
-}
-
 }  // namespace
 }  // namespace kd_tools

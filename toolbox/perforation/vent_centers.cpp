@@ -49,7 +49,7 @@ Centres fitted_lattice(const Frame& f, std::string_view layout, double pitch, do
   const double sy = (f.b.y1 - f.b.y0) - fit_w - 0.02;
   const long long nx = std::max(0LL, trunc_int(sx / pitch + 1e-9));
   const long long ny = std::max(0LL, trunc_int(sy / row_step(layout, pitch) + 1e-9));
-  _check_count((static_cast<double>(nx) + 1.0) * (static_cast<double>(ny) + 1.0), "vent centres");
+  check_count((static_cast<double>(nx) + 1.0) * (static_cast<double>(ny) + 1.0), "vent centres");
   const double px = nx > 0 ? sx / static_cast<double>(nx) : 0.0;
   const double dy = ny > 0 ? sy / static_cast<double>(ny) : 0.0;
   const double bx = nx > 0 ? f.b.x0 + fit_w / 2 + 0.01 : f.cx;
@@ -72,8 +72,8 @@ Centres turned_lattice(const Frame& f, std::string_view layout, double pitch, do
   const double sa = std::sin(_radians(angle));
   const long long n = trunc_int(f.reach / dy) + 2;
   const long long m = trunc_int(f.reach / pitch) + 2;
-  _check_count((2.0 * static_cast<double>(n) + 1.0) * (2.0 * static_cast<double>(m) + 1.0),
-               "vent centres");
+  check_count((2.0 * static_cast<double>(n) + 1.0) * (2.0 * static_cast<double>(m) + 1.0),
+              "vent centres");
   Centres out;
   for (long long j = -n; j <= n; ++j) {
     const double off = layout == "staggered" && j % 2 != 0 ? pitch / 2 : 0.0;
@@ -158,7 +158,7 @@ Centres rings(const Frame& f, double pitch, double angle) {
   for (long long k = 1; static_cast<double>(k) * pitch <= f.reach; ++k) {
     const double r = static_cast<double>(k) * pitch;
     const long long n = std::max(6LL, trunc_int(2 * PI * r / pitch));
-    _check_count(static_cast<double>(out.size()) + static_cast<double>(n), "vent centres");
+    check_count(static_cast<double>(out.size()) + static_cast<double>(n), "vent centres");
     const double half = k % 2 == 1 ? PI / static_cast<double>(n) : 0.0;
     for (long long i = 0; i < n; ++i) {
       const double t =
@@ -191,7 +191,7 @@ Centres along_lines(const GeometryList& lines, double pitch) {
   for (std::size_t row = 0; row < lines.size(); ++row) {
     const double len = lines[row].length();
     const long long n = std::max(1LL, round_int(len / pitch));
-    _check_count(static_cast<double>(out.size()) + static_cast<double>(n), "vent centres");
+    check_count(static_cast<double>(out.size()) + static_cast<double>(n), "vent centres");
     const double st = len / static_cast<double>(n);
     const double shift = row % 2 == 1 ? st / 2 : 0.0;
     const LineWalk walk(lines[row]);

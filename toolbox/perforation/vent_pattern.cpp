@@ -38,7 +38,7 @@ void band(const Pattern& p, const Geometry& line, GeometryList& out) {
   const VentPatternOptions& o = p.o;
   const double len = line.length();
   const long long n = std::max(2LL, trunc_int(len / std::max(0.5, p.pitch / 4.0)));
-  _check_count(static_cast<double>(n) + 1.0, "flow line stations");
+  check_count(static_cast<double>(n) + 1.0, "flow line stations");
   const LineWalk walk(line);
   geo::Coords left;
   geo::Coords right;
