@@ -18,12 +18,6 @@ constexpr double DEGREES_PER_ARC_SEGMENT = 7.5;
 constexpr long long MIN_ARC_SEGMENTS = 4;
 constexpr double MIN_EDGE = 1e-9;
 
-// Radians to degrees by one product with 180/π, as _turn_deg converts: an angle that lies a
-// hair below a whole number of arc segments must not round up to it.
-double degrees(double radians) {
-  return radians * (180.0 / PI);
-}
-
 Coord along(Coord p, Coord u, double d) {
   return {p.x + u.x * d, p.y + u.y * d};
 }
@@ -36,7 +30,7 @@ double sweep(double from, double to) {
 // Points on the circle (centre, r) from angle `start` through `d` radians, both ends included.
 void emit_arc(geo::Coords& out, Coord centre, double r, double start, double d) {
   long long steps =
-      std::max(MIN_ARC_SEGMENTS, trunc_int(std::abs(degrees(d)) / DEGREES_PER_ARC_SEGMENT));
+      std::max(MIN_ARC_SEGMENTS, trunc_int(std::abs(_degrees(d)) / DEGREES_PER_ARC_SEGMENT));
   for (long long k = 0; k <= steps; ++k) {
     double theta = start + d * static_cast<double>(k) / static_cast<double>(steps);
     out.push_back({centre.x + r * std::cos(theta), centre.y + r * std::sin(theta)});
@@ -71,7 +65,7 @@ Corner corner_at(Coord a, Coord p, Coord c) {
   k.u1 = {(a.x - p.x) / k.l1, (a.y - p.y) / k.l1};
   k.u2 = {(c.x - p.x) / k.l2, (c.y - p.y) / k.l2};
   k.inner = std::acos(std::clamp(k.u1.x * k.u2.x + k.u1.y * k.u2.y, -1.0, 1.0));
-  k.turn = degrees(PI - k.inner);
+  k.turn = _degrees(PI - k.inner);
   k.cross = (p.x - a.x) * (c.y - p.y) - (p.y - a.y) * (c.x - p.x);
   return k;
 }

@@ -154,14 +154,29 @@ Bounds _overall_bounds(const GeometryList& parts) {
   return all;
 }
 
+Geometry _area_union(const GeometryList& parts) {
+  GeometryList areas;
+  for (const Geometry& g : parts)
+    if (!g.is_null() && g.area() > 0.0) areas.push_back(g);
+  return geo::unary_union(areas);
+}
+
 double _dist(Coord a, Coord b) {
   return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+double _radians(double degrees) {
+  return degrees * (std::numbers::pi / 180.0);
+}
+
+double _degrees(double radians) {
+  return radians * (180.0 / std::numbers::pi);
 }
 
 double _turn_deg(Coord a, Coord b, Coord c) {
   double first = std::atan2(b.y - a.y, b.x - a.x);
   double second = std::atan2(c.y - b.y, c.x - b.x);
-  double t = std::abs((second - first) * (180.0 / std::numbers::pi));
+  double t = std::abs(_degrees(second - first));
   return t > 180.0 ? 360.0 - t : t;
 }
 

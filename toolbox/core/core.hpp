@@ -167,8 +167,17 @@ GeometryList _as_polys(const Geometry& g);
 // thrown, as there is no least value of nothing.
 Bounds _overall_bounds(const GeometryList& parts);
 
+// The unary union of the entries of `parts` whose area is above 0 (lines, points, empty and
+// null entries drop out); an empty collection when none is left.
+Geometry _area_union(const GeometryList& parts);
+
 // Euclidean distance, without overflow in between.
 double _dist(Coord a, Coord b);
+
+// Degrees to radians and back, as x·(π/180) and x·(180/π), so that 90 degrees is exactly the
+// double nearest π/2.
+double _radians(double degrees);
+double _degrees(double radians);
 
 // Unsigned change of direction at b on the way a -> b -> c, in [0, 180]: 0 straight on, 90 a
 // right angle to either side, 180 a reversal. A leg of zero length points along +x.

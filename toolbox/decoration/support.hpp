@@ -8,10 +8,6 @@
 
 namespace kd_tools {
 
-// The unary union of the entries of `parts` whose area is above 0 (lines, points, empty and
-// null entries drop out); an empty collection when none is left.
-Geometry _area_union(const GeometryList& parts);
-
 // The members of a multi-part geometry or collection in stored order, else the geometry
 // alone; nothing for a null geometry.
 GeometryList _parts_of(const Geometry& g);
@@ -20,11 +16,6 @@ GeometryList _parts_of(const Geometry& g);
 // 1.0 // 0.1 is 9. A zero divisor throws std::domain_error (common::floor_div); a quotient
 // that is not a number, or does not fit an integer, throws through trunc_int.
 long long _floordiv_int(double a, double b);
-
-// Degrees to radians and back, as x·(π/180) and x·(180/π), so that 90 degrees is exactly the
-// double nearest π/2.
-double _radians(double degrees);
-double _degrees(double radians);
 
 // The most grid points a stone layout tests in one call (a grid fill, a lattice
 // phase, the candidates of the dense packing); a larger grid is refused with

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -112,7 +111,7 @@ ShadowExtrusion shadow_extrude(const GeometryList& parts, const ShadowExtrudeOpt
 
 GeometryList isometric(const GeometryList& parts, const IsometricOptions& options) {
   constexpr double k = 0.82;
-  const double rad = 30.0 * (std::numbers::pi / 180.0);
+  const double rad = _radians(30.0);
   const double c = k * std::cos(rad);
   const double s = k * std::sin(rad);
   geo::AffineMatrix m{c, -c, s, s};

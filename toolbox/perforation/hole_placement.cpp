@@ -5,7 +5,6 @@
 
 #include "geometry/prepared.hpp"
 #include "geometry/strtree.hpp"
-#include "toolbox/decoration/support.hpp"
 #include "toolbox/perforation/vent_holes.hpp"
 
 namespace kd_tools {

@@ -9,7 +9,6 @@
 
 #include "common/numbers.hpp"
 #include "common/random.hpp"
-#include "toolbox/decoration/support.hpp"
 #include "toolbox/perforation/rail_lines.hpp"
 #include "toolbox/perforation/support.hpp"
 

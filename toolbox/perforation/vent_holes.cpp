@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "toolbox/decoration/stamps.hpp"
-#include "toolbox/decoration/support.hpp"
 
 namespace kd_tools {
 

@@ -6,7 +6,6 @@
 
 #include "common/random.hpp"
 #include "toolbox/core/tables.hpp"
-#include "toolbox/decoration/support.hpp"
 #include "toolbox/decoration/tessellation.hpp"
 #include "toolbox/perforation/rail_lines.hpp"
 #include "toolbox/perforation/support.hpp"
