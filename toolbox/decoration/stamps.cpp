@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolbox/decoration/placement.hpp"
 #include "toolbox/decoration/support.hpp"
 
 namespace kd_tools {
@@ -55,14 +56,7 @@ AffineMatrix stamp_matrix(const Geometry& src, double x, double y, double r,
     for (Coord v : p.exterior_ring().coords())
       far = std::max(far, std::hypot(v.x - cx, v.y - cy));
   if (far == 0.0) far = 1.0;
-  const double k = r / far;
-  const double a = _radians(options.angle);
-  const double c = std::cos(a);
-  const double sn = std::sin(a);
-  AffineMatrix m{k * c, (-k) * sn, k * sn, k * c, 0.0, 0.0};
-  m.xoff = x - (m.a * cx + m.b * cy);
-  m.yoff = y - (m.d * cx + m.e * cy);
-  return m;
+  return _rot_move(cx, cy, options.angle, r / far, x, y);
 }
 
 }  // namespace kd_tools

@@ -5,6 +5,7 @@
 
 #include "geometry/prepared.hpp"
 #include "geometry/strtree.hpp"
+#include "toolbox/decoration/placement.hpp"
 #include "toolbox/perforation/vent_holes.hpp"
 
 namespace kd_tools {
@@ -20,18 +21,8 @@ bool dropped(const PlaceContext& ctx, double x, double y, common::Random& rnd) {
 }
 
 Geometry outline(const PlaceContext& ctx, double x, double y, double w, double a) {
-  if (ctx.stamp) {
-    const double k = w / ctx.sw;
-    const double c = std::cos(_radians(a));
-    const double s = std::sin(_radians(a));
-    const AffineMatrix m{k * c,
-                         -k * s,
-                         k * s,
-                         k * c,
-                         x - (k * c * ctx.scx - k * s * ctx.scy),
-                         y - (k * s * ctx.scx + k * c * ctx.scy)};
-    return geo::affine_transform(*ctx.stamp, m);
-  }
+  if (ctx.stamp)
+    return geo::affine_transform(*ctx.stamp, _rot_move(ctx.scx, ctx.scy, a, w / ctx.sw, x, y));
   const double k = ctx.shape2 ? _ctrl_amount(ctx.ctrls, CtrlField::morph, x, y) : 0.0;
   if (k > 0.01) return _vent_morph(ctx.shape, *ctx.shape2, k, x, y, w, a, ctx.slot);
   return _vent_hole(ctx.shape, x, y, w, a, ctx.slot);
