@@ -187,6 +187,35 @@ Coord corner_point(const Bounds& b, std::string_view start_corner) {
   return {b.x0, b.y0};
 }
 
+// ---- Eyelet frames ----------------------------------------------------------------------------
+
+long long _eyelet_count(double length, double step, double fixed, bool corners_only) {
+  if (corners_only) return 2;
+  return std::max(2LL, step > 0.0 ? floor_int(length / step + 1e-9) + 1 : trunc_int(fixed));
+}
+
+std::vector<Coord> _eyelet_frame(const Bounds& frame, long long nh, long long nv,
+                                 std::string_view what) {
+  check_items(nh, what);
+  check_items(nv, what);
+  check_items(2 * nh + 2 * (nv - 2), what);
+  const auto [x0, y0, x1, y1] = frame;
+  std::vector<Coord> pts;
+  const double sx = (x1 - x0) / static_cast<double>(nh - 1);
+  for (long long i = 0; i < nh; ++i) {
+    const double x = x0 + static_cast<double>(i) * sx;
+    pts.push_back({x, y0});
+    pts.push_back({x, y1});
+  }
+  const double sy = (y1 - y0) / static_cast<double>(nv - 1);
+  for (long long j = 1; j < nv - 1; ++j) {
+    const double y = y0 + static_cast<double>(j) * sy;
+    pts.push_back({x0, y});
+    pts.push_back({x1, y});
+  }
+  return pts;
+}
+
 geo::Join join_style(std::string_view name, geo::Join fallback) {
   for (const JoinName& entry : detail::JOIN)
     if (entry.name == name) return entry.code;

@@ -187,6 +187,20 @@ double _turn_deg(Coord a, Coord b, Coord c);
 // "right-top" (x1, y1), "right-bottom" (x1, y0); any other text gives (x0, y0).
 Coord corner_point(const Bounds& b, std::string_view start_corner);
 
+// ---- Eyelet frames ----------------------------------------------------------------------------
+
+// Eyelets along one edge of a frame, both corners included: 2 with corners_only, else
+// floor(length / step + 1e-9) + 1 when step is above 0 (one more for every whole step that
+// fits), else `fixed` truncated toward zero; never fewer than 2.
+long long _eyelet_count(double length, double step, double fixed, bool corners_only);
+
+// The eyelets of a frame with nh on each horizontal edge and nv on each vertical one (both at
+// least 2), evenly spaced: column by column from left to right (x, y0) then (x, y1), then the
+// inner rows from bottom to top (x0, y) then (x1, y); 2·nh + 2·(nv − 2) positions, every
+// corner once. More than MAX_ITEMS throw std::invalid_argument naming `what`.
+std::vector<Coord> _eyelet_frame(const Bounds& frame, long long nh, long long nv,
+                                 std::string_view what);
+
 // ---- Guards -----------------------------------------------------------------------------------
 
 namespace detail {

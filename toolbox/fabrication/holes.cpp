@@ -58,34 +58,14 @@ Eyelets eyelets(const GeometryList& parts, const EyeletsOptions& o) {
   const double b = o.band ? o.band_width : 0.0;
   const bool inside = o.band_pos == "inside";
   const double in = inside ? b + o.edge_offset : -b + o.edge_offset;
-  const double xmin = x0 + in, ymin = y0 + in, xmax = x1 - in, ymax = y1 - in;
-  const double W = xmax - xmin;
-  const double H = ymax - ymin;
+  const Bounds frame{x0 + in, y0 + in, x1 - in, y1 - in};
+  // Without auto the fixed counts apply; with it, a step of 0 or less gives the corners only.
   auto cnt = [&](double length, double maxd, double fixed) {
-    long long n = 2;
-    if (!o.corners_only)
-      n = o.auto_ ? (maxd > 0.0 ? floor_int(length / maxd + 1e-9) + 1 : 2) : trunc_int(fixed);
-    return std::max(2LL, n);
+    return _eyelet_count(length, o.auto_ ? maxd : 0.0, o.auto_ ? 2.0 : fixed, o.corners_only);
   };
-  const long long nh = cnt(W, o.max_dist_h, o.count_h);
-  const long long nv = cnt(H, o.max_dist_v, o.count_v);
-  check_items(nh, "eyelets");
-  check_items(nv, "eyelets");
-  check_items(2 * nh + 2 * (nv - 2), "eyelets");
-
-  std::vector<Coord> pts;
-  const double step_h = W / static_cast<double>(nh - 1);
-  for (long long i = 0; i < nh; ++i) {
-    const double x = xmin + static_cast<double>(i) * step_h;
-    pts.push_back({x, ymin});
-    pts.push_back({x, ymax});
-  }
-  const double step_v = H / static_cast<double>(nv - 1);
-  for (long long i = 1; i < nv - 1; ++i) {
-    const double y = ymin + static_cast<double>(i) * step_v;
-    pts.push_back({xmin, y});
-    pts.push_back({xmax, y});
-  }
+  const long long nh = cnt(frame.x1 - frame.x0, o.max_dist_h, o.count_h);
+  const long long nv = cnt(frame.y1 - frame.y0, o.max_dist_v, o.count_v);
+  const std::vector<Coord> pts = _eyelet_frame(frame, nh, nv, "eyelets");
 
   Eyelets result;
   const double cs = (o.cross_size > 0.0 ? o.cross_size : o.diameter) / 2.0;

@@ -8,37 +8,15 @@ EyeletPoints eyelet_points(const GeometryList& parts, const EyeletPointsOptions&
   const Bounds b = _overall_bounds(parts);
   const double sg = options.direction == "outside" ? 1.0 : -1.0;
   const double e = sg * options.edge_offset;
-  const double xmin = b.x0 - e;
-  const double ymin = b.y0 - e;
-  const double xmax = b.x1 + e;
-  const double ymax = b.y1 + e;
-  const double W = xmax - xmin;
-  const double H = ymax - ymin;
+  const Bounds frame{b.x0 - e, b.y0 - e, b.x1 + e, b.y1 + e};
+  // A step of 0 or less falls back on the fixed count, as does auto being off.
   auto count = [&](double length, double step, double fixed) {
-    if (options.corners_only) return 2LL;
-    const long long n =
-        options.auto_ && step > 0.0 ? floor_int(length / step + 1e-09) + 1 : trunc_int(fixed);
-    return std::max(2LL, n);
+    return _eyelet_count(length, options.auto_ ? step : 0.0, fixed, options.corners_only);
   };
-  const long long nh = count(W, options.max_dist_h, options.count_h);
-  const long long nv = count(H, options.max_dist_v, options.count_v);
-  check_items(nh, "eyelet_points");
-  check_items(nv, "eyelet_points");
-  check_items(2 * nh + 2 * (nv - 2), "eyelet_points");
-
+  const long long nh = count(frame.x1 - frame.x0, options.max_dist_h, options.count_h);
+  const long long nv = count(frame.y1 - frame.y0, options.max_dist_v, options.count_v);
   EyeletPoints result;
-  const double sx = W / static_cast<double>(nh - 1);
-  const double sy = H / static_cast<double>(nv - 1);
-  for (long long i = 0; i < nh; ++i) {
-    const double x = xmin + static_cast<double>(i) * sx;
-    result.pts.push_back({x, ymin});
-    result.pts.push_back({x, ymax});
-  }
-  for (long long j = 1; j < nv - 1; ++j) {
-    const double y = ymin + static_cast<double>(j) * sy;
-    result.pts.push_back({xmin, y});
-    result.pts.push_back({xmax, y});
-  }
+  result.pts = _eyelet_frame(frame, nh, nv, "eyelet_points");
   if (options.band) {
     for (int k = 1; k <= (options.double_band ? 2 : 1); ++k) {
       const double d = sg * (options.band_width * k);
