@@ -21,8 +21,7 @@ void ring_corners(const Geometry& ring, std::vector<double>& angles) {
   if (pts.size() >= 2 && pts.front() == pts.back()) pts.pop_back();
   const std::size_t n = pts.size();
   for (std::size_t i = 0; i < n; ++i) {
-    double turn = _turn_deg(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]);
-    double inner = 180.0 - turn;
+    double inner = 180.0 - _turn_at(pts, i);
     if (inner > CORNER_SLACK && inner < 180.0 - CORNER_SLACK) angles.push_back(inner);
   }
 }

@@ -180,6 +180,11 @@ double _turn_deg(Coord a, Coord b, Coord c) {
   return t > 180.0 ? 360.0 - t : t;
 }
 
+double _turn_at(const std::vector<Coord>& pts, std::size_t i) {
+  const std::size_t n = pts.size();
+  return _turn_deg(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]);
+}
+
 Coord corner_point(const Bounds& b, std::string_view start_corner) {
   if (start_corner == "left-top") return {b.x0, b.y1};
   if (start_corner == "right-top") return {b.x1, b.y1};

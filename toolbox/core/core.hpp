@@ -183,6 +183,11 @@ double _degrees(double radians);
 // right angle to either side, 180 a reversal. A leg of zero length points along +x.
 double _turn_deg(Coord a, Coord b, Coord c);
 
+// The turn at vertex i of a closed ring's vertices (its repeated last point left out), its
+// neighbours taken round the ring: _turn_deg(pts[i − 1], pts[i], pts[i + 1]). The test by which
+// the tools tell a ring's corners, each against its own threshold.
+double _turn_at(const std::vector<Coord>& pts, std::size_t i);
+
 // The corner of `b` a cut planner starts from: "left-bottom" (x0, y0), "left-top" (x0, y1),
 // "right-top" (x1, y1), "right-bottom" (x1, y0); any other text gives (x0, y0).
 Coord corner_point(const Bounds& b, std::string_view start_corner);

@@ -30,7 +30,7 @@ std::vector<std::size_t> _fj_corners(const std::vector<Coord>& pts, double min_a
   const std::size_t n = pts.size();
   std::vector<std::size_t> cor;
   for (std::size_t i = 0; i < n; ++i)
-    if (_turn_deg(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]) > min_angle) cor.push_back(i);
+    if (_turn_at(pts, i) > min_angle) cor.push_back(i);
   return cor;
 }
 

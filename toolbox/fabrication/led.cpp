@@ -54,7 +54,7 @@ GuidePlan plan_by_sides(const Geometry& ln, double pitch, double corner_deg) {
   for (std::size_t i = 0; i < n; ++i) {
     if (!closed && (i == 0 || i == n - 1))
       idx.push_back(i);
-    else if (_turn_deg(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]) > corner_deg)
+    else if (_turn_at(pts, i) > corner_deg)
       idx.push_back(i);
   }
   if (idx.empty()) return plan_along(ln, pitch, closed);

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
-#include "common/numbers.hpp"
 #include "toolbox/fabrication/detail.hpp"
 
 namespace kd_tools {
 
 std::vector<double> _nodes_y(const GeometryList& parts, double tol, double corner_deg) {
-  constexpr double PI = std::numbers::pi;
   std::vector<double> candidates;
   for (const Geometry& g : parts) {
     for (const Geometry& ring : _rings(g)) {
@@ -20,14 +17,8 @@ std::vector<double> _nodes_y(const GeometryList& parts, double tol, double corne
       const std::size_t n = pts.size();
       bool any = false;
       for (std::size_t k = 0; k < n; ++k) {
-        const Coord a = pts[(k + n - 1) % n];
-        const Coord b = pts[k];
-        const Coord c = pts[(k + 1) % n];
-        const double incoming = std::atan2(b.y - a.y, b.x - a.x);
-        const double outgoing = std::atan2(c.y - b.y, c.x - b.x);
-        const double d = std::abs(common::floor_mod(outgoing - incoming + PI, 2 * PI) - PI);
-        if (n <= 4 || d * 180.0 / PI > corner_deg) {
-          candidates.push_back(b.y);
+        if (n <= 4 || _turn_at(pts, k) > corner_deg) {
+          candidates.push_back(pts[k].y);
           any = true;
         }
       }

@@ -11,8 +11,8 @@
 namespace kd_tools {
 
 // The node heights of the parts' rings (_rings order), ascending and thinned: every vertex of
-// a ring of at most four points, and every vertex turning by more than corner_deg (the turn
-// |((out − in + π) floor-mod 2π) − π| of the edge directions), gives its y; a ring without a
+// a ring of at most four points, and every vertex turning by more than corner_deg (_turn_at,
+// the unsigned change between the edge directions), gives its y; a ring without a
 // node gives its middle height. A height is kept only when it lies more than tol above the
 // last height kept.
 std::vector<double> _nodes_y(const GeometryList& parts, double tol = 1e-06,

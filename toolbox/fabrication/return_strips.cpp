@@ -41,7 +41,7 @@ std::optional<Developed> develop(const Geometry& poly, const ReturnStripsOptions
   if (n < 3) return std::nullopt;
   std::vector<bool> corner(n);
   for (std::size_t k = 0; k < n; ++k)
-    corner[k] = _turn_deg(pts[(k + n - 1) % n], pts[k], pts[(k + 1) % n]) >= o.min_angle;
+    corner[k] = _turn_at(pts, k) >= o.min_angle;
   // The strip starts and ends at the first corner in ring order.
   const auto first = std::find(corner.begin(), corner.end(), true);
   if (first != corner.end()) {
