@@ -9,7 +9,7 @@
 
 #include "common/numbers.hpp"
 #include "geometry/prepared.hpp"
-#include "toolbox/contours/shared.hpp"
+#include "toolbox/contours/support.hpp"
 
 namespace kd_tools {
 

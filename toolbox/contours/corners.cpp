@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/numbers.hpp"
-#include "toolbox/contours/shared.hpp"
+#include "toolbox/contours/support.hpp"
 
 namespace kd_tools {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "toolbox/contours/shared.hpp"
+#include "toolbox/contours/support.hpp"
 
 namespace kd_tools {
 

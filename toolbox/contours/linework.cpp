@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "toolbox/contours/shared.hpp"
+#include "toolbox/contours/support.hpp"
 
 namespace kd_tools {
 

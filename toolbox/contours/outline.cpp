@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "toolbox/contours/shared.hpp"
+#include "toolbox/contours/support.hpp"
 
 namespace kd_tools {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/numbers.hpp"
-#include "toolbox/contours/shared.hpp"
+#include "toolbox/contours/support.hpp"
 
 namespace kd_tools {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolbox/fabrication/detail.hpp"
+#include "toolbox/fabrication/support.hpp"
 
 namespace kd_tools {
 

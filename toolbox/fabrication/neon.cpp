@@ -8,8 +8,8 @@
 
 #include "common/numbers.hpp"
 #include "toolbox/contours/centerline.hpp"
-#include "toolbox/fabrication/detail.hpp"
 #include "toolbox/fabrication/polylines.hpp"
+#include "toolbox/fabrication/support.hpp"
 
 namespace kd_tools {
 

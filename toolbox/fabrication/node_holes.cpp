@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "toolbox/fabrication/detail.hpp"
+#include "toolbox/fabrication/support.hpp"
 
 namespace kd_tools {
 

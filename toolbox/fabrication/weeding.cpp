@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "toolbox/fabrication/detail.hpp"
+#include "toolbox/fabrication/support.hpp"
 
 namespace kd_tools {
 

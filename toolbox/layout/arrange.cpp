@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "toolbox/layout/detail.hpp"
+#include "toolbox/layout/support.hpp"
 
 namespace kd_tools {
 

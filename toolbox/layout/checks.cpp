@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolbox/layout/detail.hpp"
+#include "toolbox/layout/support.hpp"
 
 namespace kd_tools {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/numbers.hpp"
-#include "toolbox/layout/detail.hpp"
+#include "toolbox/layout/support.hpp"
 
 namespace kd_tools {
 

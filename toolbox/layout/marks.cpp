@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/prepared.hpp"
-#include "toolbox/layout/detail.hpp"
+#include "toolbox/layout/support.hpp"
 
 namespace kd_tools {
 

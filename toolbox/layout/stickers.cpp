@@ -5,8 +5,8 @@
 #include <string>
 
 #include "toolbox/layout/copies.hpp"
-#include "toolbox/layout/detail.hpp"
 #include "toolbox/layout/marks.hpp"
+#include "toolbox/layout/support.hpp"
 
 namespace kd_tools {
 
