@@ -84,6 +84,28 @@ TEST_F(AppTest, ToolbarAndPanesReadAsLaidOut) {
               ElementsAre("Every 90\u00b0", "0\u00b0 and 180\u00b0", "No rotation", "Any angle"));
 }
 
+// Width the window gains goes to the parts list and the canvas, three parts in four to the
+// canvas; the settings keep theirs.
+TEST_F(AppTest, WideningTheWindowGoesToThePartsAndMostlyToTheCanvas) {
+  open();
+  auto widths = [&] {
+    std::vector<long long> w;
+    for (const char* pane : {".body.left", ".body.mid", ".body.right"})
+      w.push_back(root.call_int({"winfo", "width", pane}));
+    return w;
+  };
+  std::vector<long long> before = widths();
+  long long wide = root.call_int({"winfo", "width", "."}) + 400;
+  root.call({"wm", "geometry", ".",
+             std::to_string(wide) + "x" + root.call({"winfo", "height", "."})});
+  driver.pump();
+  ASSERT_EQ(root.call_int({"winfo", "width", "."}), wide);
+  std::vector<long long> after = widths();
+  EXPECT_EQ(after[0] - before[0], 100);
+  EXPECT_EQ(after[1] - before[1], 300);
+  EXPECT_EQ(after[2], before[2]);
+}
+
 // At 1280 × 688 every widget of the toolbar, the row above the canvas and the settings panel is
 // shown whole: none reaches past its parent's edge.
 TEST_F(AppTest, NothingIsCutAtTheStartSize) {
