@@ -68,29 +68,16 @@ void App::_request_maximised() {
 
 void App::_vars() {
   v_status = tk::StringVar(root, "v_status", "Add DXF or SVG files to start.");
-  sheet_i = 0;
-  sel.reset();
-  undo.clear();
-  edited = false;
-  _drag.reset();
-  _xf.reset();
-  zoom = 1.0;
-  pan = {0.0, 0.0};
-  _pan.reset();
   result_sid.reset();
   booked = false;
-  _view_parts = false;
 }
 
 void App::_refresh() {
-  result.reset();
-  sel.reset();
-  undo.clear();
-  edited = false;
   run_.invalidate();
-  _output_buttons();
+  // The rows first: the parts overview marks the rows selected again.
   pane_->_rows();
-  draw();
+  view_->show(nullptr);
+  _output_buttons();
 }
 
 void App::_tk_error(std::exception_ptr failure) {

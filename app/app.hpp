@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/constants.hpp"
+#include "app/layout_view.hpp"
 #include "app/nesting_run.hpp"
 #include "app/parts_list.hpp"
 #include "app/parts_pane.hpp"
 #include "app/settings_panel.hpp"
-#include "app/view.hpp"
 #include "common/ordered_map.hpp"
 #include "engine/part.hpp"
 #include "engine/records.hpp"
@@ -33,25 +33,6 @@
 #include "tk/widget.hpp"
 
 namespace twk_app {
-
-// A hand edit of the layout view that can be taken back.
-struct UndoRecord {
-  int sheet = 0;
-  int placed = 0;
-  geo::Geometry geom;  // the placed geometry before the edit
-  double rotation = 0.0;
-  // The sheet's used length before the edit. Undo gives it back rather than measuring again: a
-  // run measures a sheet its own way, and an edit taken back must show the run's figures.
-  double used_length = 0.0;
-};
-
-// A pointer drag in progress: the last pointer position, the move so far in mm, and the placed
-// part it started on (sheet index, placed index), the only part its release may move.
-struct Drag {
-  double x = 0.0, y = 0.0;
-  double dx = 0.0, dy = 0.0;
-  int sheet = 0, placed = 0;
-};
 
 struct AppOptions {
   tk::Dialogs* dialogs = nullptr;  // Tk's own dialogs when none is given
@@ -112,31 +93,8 @@ class App {
   // none of them while a run is busy.
   void _output_buttons();
 
-  // Layout view.
-  void draw();
-  void _show_parts();
-  void _show_layout();
-  void _sheet(int d);
-  void _rotate(double deg);
-  void _down(const tk::Event& e);
-  void _motion(const tk::Event& e);
-  void _up(const tk::Event& e);
-  void _key(const tk::Event& e);
-  void _wheel(const tk::Event& e);
-  void _pan_start(const tk::Event& e);
-  void _pan_move(const tk::Event& e);
-  void _fit();
-  // Canvas pixels to sheet mm through the transform of the last sheet drawing.
-  geo::Point _to_mm(double sx, double sy) const;
-  void _draw_parts();
-  void _undo();
-  // The status line: the job summary of the current result.
-  void _summary();
-  // The placed part of the shown sheet under a canvas point, the topmost first.
-  std::optional<int> _hit(double sx, double sy) const;
-  // The one way a hand edit changes the result: the selected part's geometry becomes
-  // fn(geometry) and its rotation turns by drot degrees, with an undo record of both.
-  void _edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot);
+  // The layout view in the middle.
+  LayoutView& view() { return *view_; }
 
   // Job dialogs.
   void book();
@@ -169,31 +127,17 @@ class App {
   tk::Interpreter& root;
   tk::Dialogs& dialogs;
   twk_stock::Stock stock;
-  // The shown layout. Shared, so that a job action keeps the layout it started on while a
-  // question is open, even when a run replaces it meanwhile.
-  std::shared_ptr<twk_core::Result> result;
   std::function<void(const std::filesystem::path&)> open_folder;
   std::function<twk_service::Outcome(const twk_service::ProblemReport&)> send_report;
 
   tk::StringVar v_status;
 
-  // View and run state.
-  int sheet_i = 0;
-  std::optional<std::pair<int, int>> sel;  // (sheet index, placed index)
-  std::vector<UndoRecord> undo;
-  bool edited = false;
-  std::optional<Drag> _drag;
-  std::optional<Transform> _xf;
-  double zoom = 1.0;
-  std::pair<double, double> pan{0.0, 0.0};
-  std::optional<std::pair<int, int>> _pan;
-  bool _view_parts = false;
+  // The stock sheet the shown result was nested for, and whether it has been booked.
   std::optional<long long> result_sid;
   bool booked = false;
 
   // Widgets.
   tk::Widget b_nest, b_big, b_dxf, b_pdf, b_book;
-  tk::Widget l_sheet, cv;
 
  private:
   // Parts of _ui, top to bottom and left to right.
@@ -210,18 +154,10 @@ class App {
   std::map<std::string, std::shared_ptr<void>> _dialogs;
   std::map<std::string, int> _dialog_count;
 
-  // Layout view: the drawing of one sheet, and what the parts overview keeps between its
-  // drawing and the pointer's visits: the full label of each part type and the label font.
-  void _draw_sheet();
-  // The canvas's width and height in pixels, as Tk has laid it out.
-  std::pair<double, double> _canvas_size() const;
-  std::vector<std::string> _hover_labels;
-  std::optional<tk::Command> _hover;
-  std::unique_ptr<tk::Font> _label_font;
-
   SettingsPanel settings_;
   PartsList parts_;
   std::unique_ptr<PartsPane> pane_;
+  std::unique_ptr<LayoutView> view_;
   NestingRun run_;
 
   // The commands, bindings and timers of this window; last, so they go first.

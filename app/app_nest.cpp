@@ -97,29 +97,23 @@ void App::_handle(RunEvent event) {
     return;
   }
   RunDone& done = std::get<RunDone>(event);
-  if (done.improve && result && twk_core::score(done.result) >= twk_core::score(*result)) {
-    _summary();
+  const std::shared_ptr<twk_core::Result>& shown = view_->result();
+  if (done.improve && shown && twk_core::score(done.result) >= twk_core::score(*shown)) {
+    view_->_summary();
     v_status.set("No better layout found \u2014 your layout is kept.   " + v_status.get());
     return;
   }
   if (!done.improve) booked = false;
   result_sid = done.sid;
-  result = std::make_shared<twk_core::Result>(std::move(done.result));
-  sheet_i = 0;
-  _view_parts = false;
-  sel.reset();
-  undo.clear();
-  edited = false;
-  zoom = 1.0;
-  pan = {0.0, 0.0};
+  view_->show(std::make_shared<twk_core::Result>(std::move(done.result)));
   _after_nest();
   if (done.improve) v_status.set("Better layout found.   " + v_status.get());
 }
 
 void App::improve() {
-  if (run_.busy() || !result) return;
-  const std::shared_ptr<twk_core::Result> layout = result;
-  if (edited) {
+  if (run_.busy() || !view_->result()) return;
+  const std::shared_ptr<twk_core::Result> layout = view_->result();
+  if (view_->edited()) {
     if (!dialogs.ask_yes_no(APP,
                             "Improve starts a new search and drops your manual changes if it "
                             "finds a better layout. Continue?"))

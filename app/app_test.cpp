@@ -18,7 +18,7 @@ TEST_F(AppTest, StartsEmptyWithNestReadyAndOutputsDisabled) {
   for (const tk::Widget& b : {app->b_dxf, app->b_pdf, app->b_book})
     EXPECT_FALSE(driver.enabled(b));
   // The empty canvas invites to add drawings, and the label above it says why.
-  EXPECT_EQ(driver.text(app->l_sheet), "No parts yet");
+  EXPECT_EQ(driver.text(app->view().sheet_label()), "No parts yet");
   EXPECT_EQ(root.call({"wm", "title", "."}), "Tarnwick Nest");
   EXPECT_EQ(driver.text(widget(".bar.version")), "Tarnwick Nest 0.2.1");
   EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
@@ -26,7 +26,7 @@ TEST_F(AppTest, StartsEmptyWithNestReadyAndOutputsDisabled) {
   EXPECT_EQ(root.call({"wm", "minsize", "."}), "900 520");
   EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), IsEmpty());
   EXPECT_TRUE(app->parts().empty());
-  EXPECT_FALSE(app->result);
+  EXPECT_FALSE(app->view().result());
   EXPECT_EQ(app->parts()._pcs(), 0);
   // The notes box takes no typing.
   driver.type(app->parts_pane().notes, "abc");
@@ -74,8 +74,8 @@ TEST_F(AppTest, ToolbarAndPanesReadAsLaidOut) {
   EXPECT_LT(x_of(".body.mid.nav.layout"), x_of(".body.mid.nav.ccw"));
   EXPECT_LT(x_of(".body.mid.nav.improve"), x_of(".body.mid.nav.parts"));
   EXPECT_EQ(app->parts_pane().tree.call({"heading", "size", "-text"}), "Size, mm");
-  EXPECT_EQ(root.call({"winfo", "class", app->cv}), "Canvas");
-  EXPECT_EQ(app->cv.cget("-background"), BG);
+  EXPECT_EQ(root.call({"winfo", "class", app->view().canvas()}), "Canvas");
+  EXPECT_EQ(app->view().canvas().cget("-background"), BG);
   EXPECT_EQ(app->b_big.cget("-background"), "#1f9d55");
   // The units box offers the units table, the rotation box the rotation table.
   EXPECT_THAT(tk::split_list(tk::Word(widget(".body.left.uf.units").cget("-values"))),

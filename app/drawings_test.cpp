@@ -67,10 +67,10 @@ TEST_F(DrawingsTest, AddFilesAsksForDrawingsAndAddsThemInTheDialogsOrder) {
   EXPECT_EQ(app->v_status.get(), "6 part types, 6 pieces. Set quantities and press NEST.");
 
   // A cancelled dialog changes nothing, not even the layout.
-  app->result = std::make_shared<twk_core::Result>();
+  app->view().show(std::make_shared<twk_core::Result>());
   driver.click(widget(".bar.add"));
   EXPECT_EQ(app->parts().size(), 6u);
-  EXPECT_TRUE(app->result);
+  EXPECT_TRUE(app->view().result());
 }
 
 TEST_F(DrawingsTest, ADrawingAddedTwiceIsListedTwiceUntilItIsReadAgain) {
@@ -146,11 +146,11 @@ TEST_F(DrawingsTest, ReadingOneDrawingAgainGroupsTheListByDrawing) {
 TEST_F(DrawingsTest, ReadingAgainWithNoDrawingsEmptiesTheNotes) {
   open();
   app->parts_pane()._notes({"old note"});
-  app->result = std::make_shared<twk_core::Result>();
+  app->view().show(std::make_shared<twk_core::Result>());
   pick_units("Metres");
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
   EXPECT_EQ(app->v_status.get(), "0 part types, 0 pieces.");
-  EXPECT_FALSE(app->result);
+  EXPECT_FALSE(app->view().result());
 }
 
 // ---- the layer filter
@@ -192,14 +192,14 @@ TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
   // Leaving out the text layer keeps every part and its quantity, but still reads the drawing
   // again, which drops the layout.
   driver.click(layer_box(1));
-  app->result = std::make_shared<twk_core::Result>();
+  app->view().show(std::make_shared<twk_core::Result>());
   driver.click(widget(".layers.buttons.ok"));
   EXPECT_FALSE(dialog().exists());
   EXPECT_EQ(root.call({"grab", "current"}), "");
   EXPECT_THAT(app->parts().files().at(plates).skip, ElementsAre("NOTES"));
   EXPECT_EQ(app->parts().size(), 6u);
   EXPECT_EQ(app->parts()[1].qty, 4);
-  EXPECT_FALSE(app->result);
+  EXPECT_FALSE(app->view().result());
 
   // Leaving out the cutting layer leaves no part of the drawing; the SVG's parts stay.
   open_dialog();
@@ -219,14 +219,14 @@ TEST_F(LayersTest, CancelAndTheWindowsCloseButtonChangeNothing) {
   for (bool by_button : {true, false}) {
     open_dialog();
     driver.click(layer_box(0));
-    app->result = std::make_shared<twk_core::Result>();
+    app->view().show(std::make_shared<twk_core::Result>());
     if (by_button)
       driver.click(widget(".layers.buttons.cancel"));
     else
       driver.request_close(dialog());
     EXPECT_FALSE(dialog().exists());
     EXPECT_THAT(app->parts().files().at(plates).skip, IsEmpty());
-    EXPECT_TRUE(app->result);
+    EXPECT_TRUE(app->view().result());
     EXPECT_EQ(root.call({"grab", "current"}), "");
   }
 }

@@ -6,9 +6,9 @@
 namespace twk_app {
 
 void App::book() {
-  if (run_.busy() || !result || !result_sid || booked || !stock.usable()) return;
+  if (run_.busy() || !view_->result() || !result_sid || booked || !stock.usable()) return;
   // The layout asked about, kept whatever happens to the shown one while the question is open.
-  const std::shared_ptr<twk_core::Result> layout = result;
+  const std::shared_ptr<twk_core::Result> layout = view_->result();
   const long long sid = *result_sid;
   const twk_stock::StockSheet* entry = stock.sheet(sid);
   if (!entry) {

@@ -177,7 +177,7 @@ TEST_F(BookTest, ARunEndingUnderTheQuestionBooksNothing) {
   EXPECT_FALSE(app->booked);
   EXPECT_EQ(app->v_status.get(),
             "The layout changed while the question was open; nothing was booked.");
-  EXPECT_EQ(app->result->sheets.size(), 1u);  // the run's layout is shown
+  EXPECT_EQ(app->view().result()->sheets.size(), 1u);  // the run's layout is shown
 }
 
 TEST_F(BookTest, TheLastPiecesLeaveTheStockLinkAndTheSizeFields) {
@@ -226,7 +226,7 @@ TEST_F(BookTest, NothingHappensWithoutAResultOrAStockLink) {
   app->result_sid.reset();
   app->book();
   app->result_sid = sid;
-  app->result.reset();
+  app->view().show(nullptr);
   app->book();
   EXPECT_THAT(dialogs.asked, IsEmpty());
   EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
@@ -269,9 +269,9 @@ TEST_F(BookTest, OnlyAResultNestedOnTheEntrysSizeCanBeBooked) {
   sid = app->stock.add_sheet("Steel", 3, 3000, 1500, 5);
   app->stock.save();
   auto nest = [&] {
-    app->result.reset();
+    app->view().show(nullptr);
     driver.click(app->b_nest);
-    EXPECT_TRUE(driver.pump_until([&] { return app->result && !app->run().busy(); }));
+    EXPECT_TRUE(driver.pump_until([&] { return app->view().result() && !app->run().busy(); }));
   };
   app->settings()._preset_values();
   app->settings().cb_preset.call({"set", "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (5 pcs)"});

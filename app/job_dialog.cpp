@@ -126,7 +126,7 @@ void App::_keep_dialog(const tk::Widget& top, std::shared_ptr<void> dialog) {
 
 bool App::_still_shown(const std::shared_ptr<twk_core::Result>& layout,
                        const std::string& outcome) {
-  if (layout && result == layout) return true;
+  if (layout && view_->result() == layout) return true;
   v_status.set("The layout changed while the question was open; " + outcome + ".");
   return false;
 }

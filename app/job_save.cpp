@@ -121,14 +121,14 @@ std::optional<std::string> App::_overwrites_drawing(const std::vector<fs::path>&
 }
 
 void App::save_dxf() {
-  if (run_.busy() || !result || result->sheets.empty()) return;
+  if (run_.busy() || !view_->result() || view_->result()->sheets.empty()) return;
   // The layout asked about, kept whatever happens to the shown one while a question is open.
-  const std::shared_ptr<twk_core::Result> layout = result;
+  const std::shared_ptr<twk_core::Result> layout = view_->result();
   const twk_core::Result& r = *layout;
 
   std::size_t bad = 0;
-  for (const twk_core::Sheet& sheet : r.sheets)
-    bad += twk_core::conflicts(sheet, r.settings).size();
+  for (std::size_t si = 0; si < r.sheets.size(); ++si)
+    bad += view_->conflicts(static_cast<int>(si)).size();
   if (bad != 0) {
     if (!dialogs.ask_yes_no(APP, common::strprintf("%zu part(s) are too close to another part or "
                                                    "outside the sheet (shown in red). Save anyway?",
@@ -214,8 +214,8 @@ void App::save_dxf() {
 }
 
 void App::save_pdf() {
-  if (run_.busy() || !result) return;
-  const std::shared_ptr<twk_core::Result> layout = result;
+  if (run_.busy() || !view_->result()) return;
+  const std::shared_ptr<twk_core::Result> layout = view_->result();
   std::string path = dialogs.save_file({.title = "Save report",
                                         .filetypes = {{"PDF", {"*.pdf"}}},
                                         .initial_file = _base() + "_report.pdf",

@@ -305,7 +305,7 @@ TEST_F(SaveTest, ASecondSaveAsksBeforeReplacingAnEarlierJobsSheets) {
   EXPECT_TRUE(fs::exists(dir / "job_sheet03.dxf"));
   // Nor does Yes when a run has ended while the question waited (the file dialog answers at
   // once).
-  const std::shared_ptr<twk_core::Result> shorter = app->result;
+  const std::shared_ptr<twk_core::Result> shorter = app->view().result();
   dialogs.while_open([] {});
   run_ends_while_open(plain_layout(1));
   dialogs.answer("yes");

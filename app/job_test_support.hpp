@@ -71,9 +71,9 @@ class JobTest : public AppTest {
   // stock entry `sid` when given, not booked, the output buttons enabled for a result with
   // sheets.
   void show(twk_core::Result r, std::optional<long long> sid = std::nullopt) {
-    app->result = std::make_shared<twk_core::Result>(std::move(r));
     app->result_sid = sid;
     app->booked = false;
+    app->view().show(std::make_shared<twk_core::Result>(std::move(r)));
     app->_after_nest();
     driver.pump();
   }

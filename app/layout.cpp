@@ -47,7 +47,7 @@ void App::_ui() {
   pane_ = std::make_unique<PartsPane>(root, dialogs, parts_, v_status, left);
   // The overview of the parts, shown while there is no layout, marks the selected rows.
   pane_->selection_changed = [this] {
-    if (!result) draw();
+    if (!view_->result()) view_->draw();
   };
   _mid_pane(mid);
   _right_pane(right);
@@ -93,29 +93,33 @@ void App::_toolbar() {
 void App::_mid_pane(const tk::Widget& mid) {
   tk::Widget nav = tk::make(root, "ttk::frame", mid.child("nav"));
   nav.pack({"-fill", "x"});
-  button(ui, nav.child("prev"), "\u25c0", [this] { _sheet(-1); }, {"-width", 3})
+  button(ui, nav.child("prev"), "\u25c0", [this] { view_->_sheet(-1); }, {"-width", 3})
       .pack({"-side", "left"});
   // Until the row has its width (below), the label wraps at about the width of its first text,
   // so that a longer text drawn meanwhile does not widen the pane.
-  l_sheet = tk::make(root, "ttk::label", nav.child("sheet"),
-                     {"-text", "No result yet", "-wraplength", 100});
+  tk::Widget l_sheet = tk::make(root, "ttk::label", nav.child("sheet"),
+                                {"-text", "No result yet", "-wraplength", 100});
   l_sheet.pack({"-side", "left", "-padx", 8});
-  button(ui, nav.child("next"), "\u25b6", [this] { _sheet(1); }, {"-width", 3})
+  button(ui, nav.child("next"), "\u25b6", [this] { view_->_sheet(1); }, {"-width", 3})
       .pack({"-side", "left"});
-  button(ui, nav.child("parts"), "Parts", [this] { _show_parts(); }).pack({"-side", "right"});
+  button(ui, nav.child("parts"), "Parts", [this] {
+    view_->_show_parts();
+  }).pack({"-side", "right"});
   button(ui, nav.child("improve"), "Improve", [this] {
     improve();
   }).pack({"-side", "right", "-padx", pad(4, 12)});
-  button(ui, nav.child("cw"), "\u27f3 90\u00b0", [this] { _rotate(-90); }).pack({"-side", "right"});
+  button(ui, nav.child("cw"), "\u27f3 90\u00b0", [this] {
+    view_->_rotate(-90);
+  }).pack({"-side", "right"});
   button(ui, nav.child("ccw"), "\u27f2 90\u00b0", [this] {
-    _rotate(90);
+    view_->_rotate(90);
   }).pack({"-side", "right", "-padx", 4});
   button(ui, nav.child("layout"), "Layout", [this] {
-    _show_layout();
+    view_->_show_layout();
   }).pack({"-side", "right", "-padx", 4});
   // The sheet label's text can be longer than the room the buttons leave it, most of all with a
   // conflict warning: it then wraps there instead of pushing buttons out of the row.
-  ui.bind(nav, "<Configure>", [this, nav](const tk::Event& e) {
+  ui.bind(nav, "<Configure>", [this, nav, l_sheet](const tk::Event& e) {
     int room = e.width - 4;  // the label's own border and padding
     for (const std::string& w : root.call_list({"winfo", "children", nav})) {
       std::vector<std::string> info = root.call_list({"pack", "info", w});
@@ -131,28 +135,9 @@ void App::_mid_pane(const tk::Widget& mid) {
     l_sheet.configure({"-wraplength", std::max(room, 1)});
   });
 
-  cv = tk::make(root, "canvas", mid.child("cv"), {"-background", BG, "-highlightthickness", 0});
-  cv.pack({"-fill", "both", "-expand", 1});
-  ui.bind(cv, "<Configure>", [this](const tk::Event&) { draw(); });
-  ui.bind(cv, "<Button-1>", [this](const tk::Event& e) { _down(e); });
-  ui.bind(cv, "<B1-Motion>", [this](const tk::Event& e) { _motion(e); });
-  ui.bind(cv, "<ButtonRelease-1>", [this](const tk::Event& e) { _up(e); });
-  ui.bind(cv, "<Key>", [this](const tk::Event& e) { _key(e); });
-  ui.bind(cv, "<MouseWheel>", [this](const tk::Event& e) { _wheel(e); });
-  // X11 reports a wheel turn as a press of button 4 (away from the user) or 5, without delta.
-  for (auto [button, delta] : {std::pair{"<Button-4>", 120}, std::pair{"<Button-5>", -120}})
-    ui.bind(cv, button, [this, delta = delta](tk::Event e) {
-      e.delta = delta;
-      _wheel(e);
-    });
-  for (const char* b : {"2", "3"}) {
-    ui.bind(cv, std::string("<Button-") + b + ">", [this](const tk::Event& e) { _pan_start(e); });
-    ui.bind(cv, std::string("<B") + b + "-Motion>", [this](const tk::Event& e) { _pan_move(e); });
-  }
-  for (const char* seq : {"<Double-Button-3>", "<Double-Button-2>"})
-    ui.bind(cv, seq, [this](const tk::Event&) { _fit(); });
-  for (const char* seq : {"<Control-z>", "<Control-Cyrillic_ya>"})
-    ui.bind(tk::Word("."), seq, [this](const tk::Event&) { _undo(); });
+  view_ = std::make_unique<LayoutView>(root, parts_, v_status, l_sheet, mid.child("cv"));
+  view_->chosen = [this] { return pane_->selected(); };
+  view_->canvas().pack({"-fill", "both", "-expand", 1});
 
   // Both lines can be longer than the pane is wide: they wrap at its width instead of being
   // cut, and ask for no width of their own (-width 1), so they never widen the pane.

@@ -148,6 +148,12 @@ class NestTest : public AppTest {
     press_improve();
     ASSERT_TRUE(settle());
   }
+  // A hand edit of the shown layout that leaves its first piece where it was.
+  void edit_by_hand() {
+    app->view().select(std::pair{0, 0});
+    app->view()._edit([](const geo::Geometry& g) { return g; }, 0.0);
+    ASSERT_TRUE(app->view().edited());
+  }
   void reset_fields() {
     using Field = std::pair<tk::StringVar*, const char*>;
     for (auto [var, text] :
@@ -253,8 +259,8 @@ TEST_F(NestTest, ANestRunShowsItsResult) {
   EXPECT_EQ(S.rotation, "any");
   EXPECT_EQ(S.seed, 1);
   EXPECT_EQ(app->run().generation(), gen + 1);
-  ASSERT_TRUE(app->result);
-  EXPECT_EQ(app->result->sheets.size(), 2u);
+  ASSERT_TRUE(app->view().result());
+  EXPECT_EQ(app->view().result()->sheets.size(), 2u);
   EXPECT_EQ(app->v_status.get(),
             "Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: 2   \u00b7   Material used: 0.1 %"
             "   \u00b7   Gap / margin: 5.0 / 5.0 mm   \u00b7   Parts placed: 2 of 4   \u00b7   Cut "
@@ -310,7 +316,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   script.release();
   EXPECT_TRUE(settle());
   EXPECT_EQ(app->v_status.get(), STALE);
-  EXPECT_FALSE(app->result);
+  EXPECT_FALSE(app->view().result());
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_FALSE(driver.enabled(app->b_dxf));
   EXPECT_THAT(script.held_qtys(), ElementsAre(3, 1));
@@ -321,8 +327,8 @@ TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
   nest_with(sheets(1, 500));
   nest_with(fail("Nesting engine failed: the optimizer gave up"));
   EXPECT_EQ(app->v_status.get(), "Nesting failed: Nesting engine failed: the optimizer gave up");
-  ASSERT_TRUE(app->result);
-  EXPECT_EQ(app->result->sheets[0].used_length, 500);
+  ASSERT_TRUE(app->view().result());
+  EXPECT_EQ(app->view().result()->sheets[0].used_length, 500);
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_TRUE(driver.enabled(app->b_dxf));
   EXPECT_THAT(log_text(), HasSubstr("ERROR nesting failed:\n"));
@@ -345,12 +351,12 @@ TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
   for (double last : {900.0, 800.0}) {
     improve_with(sheets(2, last));
     EXPECT_EQ(app->v_status.get(), "No better layout found \u2014 your layout is kept.   " + first);
-    EXPECT_EQ(app->result->sheets[1].used_length, 800);
+    EXPECT_EQ(app->view().result()->sheets[1].used_length, 800);
   }
   improve_with(sheets(1, 300));
   EXPECT_THAT(app->v_status.get(), StartsWith("Better layout found.   Sheet: 3000 \u00d7 1500 mm   "
                                               "\u00b7   Sheets used: 1   \u00b7"));
-  EXPECT_EQ(app->result->sheets.size(), 1u);
+  EXPECT_EQ(app->view().result()->sheets.size(), 1u);
   improve_with(sheets(1, 200));
   std::vector<std::pair<int, int>> asked;
   for (const twk_core::Settings& S : script.runs())
@@ -362,7 +368,7 @@ TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
                                     "margin 5, gap 5, rotation 90, 120 s\n"));
 
   // After a hand edit Improve asks first; No starts nothing.
-  app->edited = true;
+  edit_by_hand();
   dialogs.answer("no");
   press_improve();
   EXPECT_THAT(dialogs.messages(),
@@ -372,7 +378,7 @@ TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
   EXPECT_FALSE(app->run().busy());
   improve_with(sheets(1, 100));
   EXPECT_EQ(script.runs().size(), 6u);
-  EXPECT_FALSE(app->edited);
+  EXPECT_FALSE(app->view().edited());
 }
 
 TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
@@ -381,8 +387,8 @@ TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
   };
   for (const Case& c : {Case{30, 60}, Case{1800, 3600}, Case{2000, 3600}, Case{3600, 3600},
                         Case{5000, 5000}, Case{2147483647, 2147483647}}) {
-    app->result = std::make_shared<twk_core::Result>(
-        twk_core::Result{.settings = {.seconds = c.seconds, .seed = 7}});
+    app->view().show(std::make_shared<twk_core::Result>(
+        twk_core::Result{.settings = {.seconds = c.seconds, .seed = 7}}));
     improve_with(sheets(1, 100));
     EXPECT_EQ(script.runs().back().seconds, c.asked) << c.seconds;
     EXPECT_EQ(script.runs().back().seed, 8);
@@ -447,7 +453,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
       "The layout changed while the question was open; Improve was not started.";
   // A quantity set while the question waits drops the layout.
   nest_with(sheets(2, 800));
-  app->edited = true;
+  edit_by_hand();
   dialogs.while_open([&] {
     app->parts_pane().tree.call({"selection", "set", "0"});
     app->parts_pane().v_qty.set("5");
@@ -460,7 +466,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
 
   // A run that ends while the question waits replaces it.
   nest_with(sheets(2, 800));
-  app->edited = true;
+  edit_by_hand();
   dialogs.while_open([&] {
     script.then(sheets(2, 700));
     press_nest();
@@ -469,7 +475,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
   press_improve();
   EXPECT_FALSE(app->run().busy());
   EXPECT_EQ(script.runs().size(), 3u);
-  EXPECT_EQ(app->result->sheets[1].used_length, 700);
+  EXPECT_EQ(app->view().result()->sheets[1].used_length, 700);
   EXPECT_EQ(app->v_status.get(), changed);
 }
 
@@ -496,7 +502,7 @@ TEST_F(NestTest, AFailureWhileShowingAResultEndsTheRunAndPollingGoesOn) {
   root.call({"destroy", app->parts_pane().notes});
   nest_with(sheets(1, 500));
   EXPECT_EQ(app->v_status.get(), "Error: invalid command name \"" + app->parts_pane().notes.path() + "\"");
-  EXPECT_TRUE(app->result);  // installed before it was shown
+  EXPECT_TRUE(app->view().result());  // installed before it was shown
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_THAT(log_text(), HasSubstr("ERROR showing the result:\n"));
   nest_with(fail("again"));

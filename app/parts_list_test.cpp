@@ -52,18 +52,20 @@ TEST_F(PartsListTest, PiecesAddUpBeyondTheRangeOfAnInt) {
 }
 
 TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
-  app->result = std::make_shared<twk_core::Result>();
-  app->sel = std::pair{0, 1};
-  app->undo.push_back({});
-  app->edited = true;
+  twk_core::Result shown;
+  shown.sheets.push_back({.placed = {{.part = 0, .geom = geo::box(5, 5, 15, 15)}}});
+  app->view().show(std::make_shared<twk_core::Result>(std::move(shown)));
+  app->view().select(std::pair{0, 0});
+  app->view()._rotate(90);
+  ASSERT_EQ(app->view().undo().size(), 1u);
   app->b_dxf.configure({"-state", "normal"});
   int gen = app->run().generation();
   app->parts_pane().tree.call({"selection", "set", std::vector<std::string>{"0", "2"}});
   app->parts().set_qty({1}, 9);
-  EXPECT_FALSE(app->result);
-  EXPECT_FALSE(app->sel);
-  EXPECT_TRUE(app->undo.empty());
-  EXPECT_FALSE(app->edited);
+  EXPECT_FALSE(app->view().result());
+  EXPECT_FALSE(app->view().sel());
+  EXPECT_TRUE(app->view().undo().empty());
+  EXPECT_FALSE(app->view().edited());
   EXPECT_EQ(app->run().generation(), gen + 1);
   EXPECT_FALSE(driver.enabled(app->b_dxf));
   EXPECT_THAT(driver.tree_selection(app->parts_pane().tree), ElementsAre("0", "2"));
@@ -128,12 +130,12 @@ TEST_F(PartsListTest, EscapeKeepsFocusLossCommitsAndNoChangeKeepsTheLayout) {
   EXPECT_EQ(app->parts()[0].qty, 8);
 
   // The same number again: the editor closes without a rebuild, so a result would stay.
-  app->result = std::make_shared<twk_core::Result>();
+  app->view().show(std::make_shared<twk_core::Result>());
   int gen = app->run().generation();
   e = open_editor("0");
   driver.type(e, "8");
   driver.key(e, "Return");
-  EXPECT_TRUE(app->result);
+  EXPECT_TRUE(app->view().result());
   EXPECT_EQ(app->run().generation(), gen);
 }
 
@@ -156,11 +158,11 @@ TEST_F(PartsListTest, SetGivesTheSelectedRowsOneQuantity) {
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
   EXPECT_THAT(driver.tree_selection(app->parts_pane().tree), ElementsAre("0", "2"));
   // The same number again, or no number, changes nothing and keeps the layout.
-  app->result = std::make_shared<twk_core::Result>();
+  app->view().show(std::make_shared<twk_core::Result>());
   driver.click(set);
   app->parts_pane().v_qty.set("lots");
   driver.click(set);
-  EXPECT_TRUE(app->result);
+  EXPECT_TRUE(app->view().result());
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
   EXPECT_THAT(dialogs.messages(), IsEmpty());
   // The spin box's arrows stop at 9999; a typed 12000 is still taken.

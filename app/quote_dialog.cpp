@@ -19,8 +19,8 @@ namespace {
 constexpr const char* NEST_FIRST =
     "Nest the parts first \u2014 the price is built from the layout.";
 
-bool has_layout(const App& app) {
-  return app.result && !app.result->sheets.empty();
+bool has_layout(App& app) {
+  return app.view().result() && !app.view().result()->sheets.empty();
 }
 
 // The ten fields in their order: the first nine hold numbers, the last the currency.
@@ -192,7 +192,8 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
     app.stock.rates = rates;
   app._stock_note();
 
-  twk_stock::Quote q = twk_stock::quote(*app.result, app.parts().items(), n[1], n[0], n[2], rates);
+  twk_stock::Quote q =
+      twk_stock::quote(*app.view().result(), app.parts().items(), n[1], n[0], n[2], rates);
   clear_rows(tree);
   const char* cur = rates.currency.c_str();
   for (const twk_stock::QuoteRow& r : q.rows)
@@ -211,7 +212,7 @@ void QuoteDialog::pdf() {
   // The file dialog waits in an event loop of its own, in which this window may be closed and
   // a run may replace the layout; the dialog object stays until the command ends.
   std::shared_ptr<QuoteDialog> self = shared_from_this();
-  const std::shared_ptr<twk_core::Result> priced = app.result;  // what calc prices
+  const std::shared_ptr<twk_core::Result> priced = app.view().result();  // what calc prices
   std::optional<twk_stock::Quote> q = calc();
   if (!q) return;
   std::string path = app.dialogs.save_file({.title = "Save quote",

@@ -92,8 +92,8 @@ TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   EXPECT_THAT(rows[0][3], ::testing::EndsWith(" \u20ac"));
   EXPECT_THAT(rows[1], ElementsAre("2", "tab", "1", ::testing::_, ::testing::_));
   // The same figures as the quote computed from the same numbers.
-  twk_stock::Quote expected =
-      twk_stock::quote(*app->result, app->parts().items(), 7.85, 1.2, 2.5, app->stock.rates);
+  twk_stock::Quote expected = twk_stock::quote(*app->view().result(), app->parts().items(), 7.85,
+                                               1.2, 2.5, app->stock.rates);
   EXPECT_EQ(rows[1][4], common::strprintf("%.2f \u20ac", expected.rows[1].total));
   std::string total = common::strprintf("TOTAL  %.2f \u20ac\n", expected.total);
   EXPECT_THAT(result_text(q), StartsWith(total));
@@ -231,7 +231,7 @@ TEST_F(QuoteTest, CalculateAfterTheLayoutWasDroppedOnlySaysSo) {
   std::string stored = slurp(app->stock.path);
   fill(field(q, 5), "99");
   give_parts({part("other", 10, 10)});  // a change of the parts list drops the layout
-  ASSERT_FALSE(app->result);
+  ASSERT_FALSE(app->view().result());
   calculate(q);
   driver.click(widget(q + ".buttons.pdf"));
   EXPECT_THAT(dialogs.messages(),

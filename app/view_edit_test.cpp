@@ -14,18 +14,18 @@ class EditTest : public ViewTest {
   // pixels, so that presses can be placed a given number of pixels from an outline.
   void install_at_a_third(twk_core::Result r) {
     install(std::move(r));
-    app->zoom = (1.0 / 3) / app->_xf->k;
-    app->draw();
-    app->pan = {std::round(app->_xf->ox) - app->_xf->ox, std::round(app->_xf->oy) - app->_xf->oy};
-    app->draw();
+    LayoutView& view = app->view();
+    view.zoom_to((1.0 / 3) / view.transform()->k, {0.0, 0.0});
+    const Transform xf = *view.transform();
+    view.zoom_to(view.zoom(), {std::round(xf.ox) - xf.ox, std::round(xf.oy) - xf.oy});
     driver.pump();
-    ASSERT_NEAR(app->_xf->k, 1.0 / 3, 1e-12);
-    ASSERT_NEAR(app->_xf->ox, std::round(app->_xf->ox), 1e-9);
+    ASSERT_NEAR(app->view().transform()->k, 1.0 / 3, 1e-12);
+    ASSERT_NEAR(app->view().transform()->ox, std::round(app->view().transform()->ox), 1e-9);
   }
 
   // The canvas pixel of a sheet point, offset by (ex, ey) pixels.
   std::pair<int, int> px(double x, double y, double ex = 0, double ey = 0) {
-    geo::Point p = app->_xf->P(x, y);
+    geo::Point p = app->view().transform()->P(x, y);
     return {static_cast<int>(std::lround(p.x + ex)), static_cast<int>(std::lround(p.y + ey))};
   }
   void press(std::pair<int, int> at) { event("<ButtonPress-1>", at.first, at.second); }
@@ -36,7 +36,9 @@ class EditTest : public ViewTest {
   void key(const std::string& keysym, unsigned state = 0) { driver.key(cv(), keysym, state); }
   void ctrl_z() { driver.key(cv(), "z", 4); }
 
-  const twk_core::Placed& placed(int sheet, int n) { return app->result->sheets[sheet].placed[n]; }
+  const twk_core::Placed& placed(int sheet, int n) {
+    return app->view().result()->sheets[sheet].placed[n];
+  }
   // Puts an item on the canvas that only a redraw removes.
   void mark() { tk::create_item(cv(), "line", {0, 0, 1, 1}, {"-tags", "marker"}); }
   bool redrawn() { return items("marker").empty(); }
@@ -56,7 +58,7 @@ TEST_F(EditTest, ADragMovesThePartOnceOnItsRelease) {
   install_at_a_third(result_of({{a, b}}));
   std::pair<int, int> start = px(1050, 700);
   press(start);
-  EXPECT_EQ(app->sel, (std::pair{0, 0}));  // the first part, index 0, like any other
+  EXPECT_EQ(app->view().sel(), (std::pair{0, 0}));  // the first part, index 0, like any other
   std::vector<double> outline = coords(of_kind("polygon", "p0")[0]);
   std::vector<double> label = coords(of_kind("text", "p0")[0]);
   std::vector<double> other = coords(of_kind("polygon", "p1")[0]);
@@ -66,17 +68,17 @@ TEST_F(EditTest, ADragMovesThePartOnceOnItsRelease) {
   EXPECT_EQ(coords(of_kind("polygon", "p0")[0])[0], outline[0] + 30);
   EXPECT_EQ(coords(of_kind("text", "p0")[0])[1], label[1] + 15);
   EXPECT_EQ(coords(of_kind("polygon", "p1")[0]), other);
-  EXPECT_TRUE(app->undo.empty());
+  EXPECT_TRUE(app->view().undo().empty());
   EXPECT_TRUE(geo::equals_exact(placed(0, 0).geom, a.geom, 0));
   release({start.first + 30, start.second + 15});
   // Down the screen is towards smaller sheet y.
   expect_moved(placed(0, 0).geom, a.geom, 90, -45);
-  ASSERT_THAT(app->undo, SizeIs(1));
-  EXPECT_TRUE(geo::equals_exact(app->undo[0].geom, a.geom, 0));
-  EXPECT_TRUE(app->edited);
+  ASSERT_THAT(app->view().undo(), SizeIs(1));
+  EXPECT_TRUE(geo::equals_exact(app->view().undo()[0].geom, a.geom, 0));
+  EXPECT_TRUE(app->view().edited());
   EXPECT_EQ(placed(0, 0).rotation, 0.0);
-  EXPECT_DOUBLE_EQ(app->result->sheets[0].used_length, 1505);
-  EXPECT_FALSE(app->_drag);
+  EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1505);
+  EXPECT_FALSE(app->view().dragging());
 
   // A press and release without motion, or a drag back to its start, only selects.
   for (bool wander : {false, true}) {
@@ -87,17 +89,17 @@ TEST_F(EditTest, ADragMovesThePartOnceOnItsRelease) {
       drag_to(on_b);
     }
     release(on_b);
-    EXPECT_EQ(app->sel, (std::pair{0, 1}));
-    EXPECT_THAT(app->undo, SizeIs(1));
+    EXPECT_EQ(app->view().sel(), (std::pair{0, 1}));
+    EXPECT_THAT(app->view().undo(), SizeIs(1));
     EXPECT_EQ(option(of_kind("polygon", "p1")[0], "-fill"), "#ffd79a");
     EXPECT_TRUE(geo::equals_exact(placed(0, 1).geom, b.geom, 0));
   }
   // A press on the bare sheet clears the selection; the motion and release after it do nothing.
   press(px(2000, 1200));
-  EXPECT_FALSE(app->sel);
+  EXPECT_FALSE(app->view().sel());
   drag_to(px(1425, 675));
   release(px(1425, 675));
-  EXPECT_THAT(app->undo, SizeIs(1));
+  EXPECT_THAT(app->view().undo(), SizeIs(1));
 }
 
 TEST_F(EditTest, APressPicksWithinTwoPixelsOfAnOutlineAndTheTopmostPart) {
@@ -121,13 +123,13 @@ TEST_F(EditTest, APressPicksWithinTwoPixelsOfAnOutlineAndTheTopmostPart) {
                         Case{"on the lower part alone", px(930, 330), std::pair{0, 1}}}) {
     press(c.at);
     release(c.at);
-    EXPECT_EQ(app->sel, c.sel) << c.where;
+    EXPECT_EQ(app->view().sel(), c.sel) << c.where;
   }
   // On the parts overview a press selects nothing.
-  app->_show_parts();
+  app->view()._show_parts();
   press(px(1020, 420));  // the same pixel as before
-  EXPECT_FALSE(app->sel);
-  EXPECT_TRUE(app->undo.empty());
+  EXPECT_FALSE(app->view().sel());
+  EXPECT_TRUE(app->view().undo().empty());
 }
 
 TEST_F(EditTest, KeysAndButtonsTurnTheSelectedPartInPlaceByQuarterTurns) {
@@ -135,7 +137,7 @@ TEST_F(EditTest, KeysAndButtonsTurnTheSelectedPartInPlaceByQuarterTurns) {
   twk_core::Placed a = piece(0, 900, 600, 300, 100);
   install_at_a_third(result_of({{a}, {piece(0, 5, 5, 10, 10)}}));
   key("r");  // nothing selected yet
-  EXPECT_TRUE(app->undo.empty());
+  EXPECT_TRUE(app->view().undo().empty());
   press(px(1000, 650));
   release(px(1000, 650));
   struct Step {
@@ -156,7 +158,7 @@ TEST_F(EditTest, KeysAndButtonsTurnTheSelectedPartInPlaceByQuarterTurns) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i].act();
     EXPECT_EQ(placed(0, 0).rotation, steps[i].rotation) << "step " << i;
-    ASSERT_THAT(app->undo, SizeIs(i + 1));
+    ASSERT_THAT(app->view().undo(), SizeIs(i + 1));
     // The box keeps its centre; an odd number of quarter turns swaps its sides.
     geo::Bounds box = placed(0, 0).geom.bounds();
     EXPECT_NEAR((box.x0 + box.x1) / 2, 1050, 1e-9);
@@ -183,11 +185,11 @@ TEST_F(EditTest, KeysAndButtonsTurnTheSelectedPartInPlaceByQuarterTurns) {
   geo::Bounds box = extent(coords(of_kind("polygon", "p0")[0]));
   EXPECT_NEAR(box.x1 - box.x0, 100 / 3.0, 1e-6);
   // With the selection's sheet not shown nothing turns.
-  std::size_t records = app->undo.size();
-  app->_sheet(1);
+  std::size_t records = app->view().undo().size();
+  app->view()._sheet(1);
   key("r");
   driver.click(cw);
-  EXPECT_THAT(app->undo, SizeIs(records));
+  EXPECT_THAT(app->view().undo(), SizeIs(records));
 }
 
 TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
@@ -197,7 +199,7 @@ TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
   mark();
   key("Left");  // nothing selected: no edit and no redraw
   EXPECT_FALSE(redrawn());
-  EXPECT_TRUE(app->undo.empty());
+  EXPECT_TRUE(app->view().undo().empty());
   press(px(100, 650));
   release(px(100, 650));
   struct Case {
@@ -209,10 +211,10 @@ TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
                         Case{"Up", 0, 0, 1}, Case{"Down", 1, 0, -10}, Case{"Right", 1, 10, 0},
                         Case{"Down", 0, 0, -1}, Case{"Up", 1, 0, 10}}) {
     geo::Geometry before = placed(0, 0).geom;
-    std::size_t records = app->undo.size();
+    std::size_t records = app->view().undo().size();
     key(c.keysym, c.state);
     expect_moved(placed(0, 0).geom, before, c.dx, c.dy);
-    EXPECT_THAT(app->undo, SizeIs(records + 1)) << c.keysym;
+    EXPECT_THAT(app->view().undo(), SizeIs(records + 1)) << c.keysym;
     EXPECT_EQ(placed(0, 0).rotation, 0.0);
   }
   // Ten millimetres to the left takes the part over the 5 mm margin: it turns red.
@@ -235,18 +237,18 @@ TEST_F(EditTest, UsedLengthAndSummaryFollowAMoveAndItsUndo) {
   twk_core::Result roll = result_of({{piece(0, 5, 5, 1000, 500), piece(1, 1100.5, 5, 110, 300)}},
                                     {.sheet_length = 0, .sheet_width = 1500, .margin = 5});
   install_at_a_third(roll);
-  EXPECT_DOUBLE_EQ(app->result->sheets[0].used_length, 1215.5);
+  EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1215.5);
   const geo::Coords before = placed(0, 1).geom.exterior_ring().coords();
   press(px(1150, 100));
   release(px(1150, 100));
   key("Right", 1);
-  EXPECT_DOUBLE_EQ(app->result->sheets[0].used_length, 1225.5);
+  EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1225.5);
   EXPECT_EQ(app->v_status.get(),
             "Sheet: roll 1500 mm wide   \u00b7   Sheets used: 1226 mm of roll   \u00b7   Material "
             "used: 29.0 %   \u00b7   Gap / margin: 5.0 / 5.0 mm   \u00b7   Parts placed: 2 of 2   "
             "\u00b7   Cut length: 3.82 m   \u00b7   Pierces: 2");
   ctrl_z();
-  EXPECT_DOUBLE_EQ(app->result->sheets[0].used_length, 1215.5);
+  EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1215.5);
   EXPECT_EQ(placed(0, 1).geom.exterior_ring().coords(), before);
   EXPECT_THAT(app->v_status.get(), HasSubstr("Sheets used: 1216 mm of roll"));
   EXPECT_THAT(app->v_status.get(), HasSubstr("Material used: 29.2 %"));
@@ -270,18 +272,18 @@ TEST_F(EditTest, UndoGivesBackTheRunsUsedLength) {
     r.sheets.push_back({.placed = {piece(0, 5, 5, 1000, 500), piece(1, 1100.5, 5, 110, 300)},
                         .used_length = c.run_length});
     install_at_a_third(r);
-    app->_summary();
+    app->view()._summary();
     const std::string shown = app->v_status.get();
     press(px(1150, 100));
     release(px(1150, 100));
     key("Right");
     key("Up");
-    EXPECT_DOUBLE_EQ(app->result->sheets[0].used_length, 1216.5);
+    EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1216.5);
     ctrl_z();
     ctrl_z();
-    EXPECT_EQ(app->result->sheets[0].used_length, c.run_length);
+    EXPECT_EQ(app->view().result()->sheets[0].used_length, c.run_length);
     EXPECT_EQ(app->v_status.get(), shown);
-    EXPECT_EQ(app->result->offcut(), r.offcut());
+    EXPECT_EQ(app->view().result()->offcut(), r.offcut());
   }
 }
 
@@ -293,26 +295,26 @@ TEST_F(EditTest, UndoWalksBackOverSheetsAndSelectsWhatItRestores) {
   press(px(500, 200));
   release(px(500, 200));
   key("Up", 1);
-  app->_sheet(1);
+  app->view()._sheet(1);
   press(px(250, 250));
   release(px(250, 250));
   key("r");
   key("Left");
-  ASSERT_THAT(app->undo, SizeIs(3));
+  ASSERT_THAT(app->view().undo(), SizeIs(3));
   ctrl_z();
   ctrl_z();
-  EXPECT_EQ(app->sheet_i, 1);
-  EXPECT_EQ(app->sel, (std::pair{1, 0}));
+  EXPECT_EQ(app->view().sheet_i(), 1);
+  EXPECT_EQ(app->view().sel(), (std::pair{1, 0}));
   EXPECT_TRUE(geo::equals_exact(placed(1, 0).geom, two.sheets[1].placed[0].geom, 0));
   EXPECT_EQ(placed(1, 0).rotation, 0.0);
   // The Cyrillic layout's Ctrl+Z, from another widget of the window.
   driver.key(app->parts_pane().tree, "Cyrillic_ya", 4);
-  EXPECT_EQ(app->sheet_i, 0);
-  EXPECT_EQ(app->sel, (std::pair{0, 1}));
+  EXPECT_EQ(app->view().sheet_i(), 0);
+  EXPECT_EQ(app->view().sel(), (std::pair{0, 1}));
   EXPECT_TRUE(geo::equals_exact(placed(0, 1).geom, two.sheets[0].placed[1].geom, 0));
   EXPECT_THAT(header(), ::testing::StartsWith("Sheet 1 of 2"));
-  EXPECT_TRUE(app->undo.empty());
-  EXPECT_TRUE(app->edited);  // undo does not take the mark back
+  EXPECT_TRUE(app->view().undo().empty());
+  EXPECT_TRUE(app->view().edited());  // undo does not take the mark back
   // With nothing left to undo nothing happens at all.
   std::string status = app->v_status.get();
   mark();
@@ -332,11 +334,11 @@ TEST_F(EditTest, UndoDuringADragEndsItSoTheReleaseMovesNothing) {
   press(start);
   drag_to({start.first + 30, start.second + 15});
   ctrl_z();
-  EXPECT_EQ(app->sel, (std::pair{0, 1}));  // undo selected the part it restored
+  EXPECT_EQ(app->view().sel(), (std::pair{0, 1}));  // undo selected the part it restored
   release({start.first + 30, start.second + 15});
   EXPECT_TRUE(geo::equals_exact(placed(0, 0).geom, a.geom, 0));
   EXPECT_TRUE(geo::equals_exact(placed(0, 1).geom, b.geom, 0));
-  EXPECT_TRUE(app->undo.empty());
+  EXPECT_TRUE(app->view().undo().empty());
 }
 
 TEST_F(EditTest, EditingKeysAndDragsDoNothingWhileTheOverviewIsShown) {
@@ -346,19 +348,19 @@ TEST_F(EditTest, EditingKeysAndDragsDoNothingWhileTheOverviewIsShown) {
   std::pair<int, int> start = px(1050, 700);
   press(start);
   release(start);
-  app->_show_parts();
+  app->view()._show_parts();
   for (const char* k : {"r", "Left", "Up"})
     key(k);
-  EXPECT_TRUE(app->undo.empty());
+  EXPECT_TRUE(app->view().undo().empty());
   // A drag whose sheet goes out of view half-way.
-  app->_show_layout();
+  app->view()._show_layout();
   press(start);
   drag_to({start.first + 30, start.second});
-  app->_show_parts();
+  app->view()._show_parts();
   drag_to({start.first + 60, start.second});
   release({start.first + 60, start.second});
-  EXPECT_TRUE(app->undo.empty());
-  EXPECT_FALSE(app->_drag);
+  EXPECT_TRUE(app->view().undo().empty());
+  EXPECT_FALSE(app->view().dragging());
   EXPECT_TRUE(geo::equals_exact(placed(0, 0).geom, a.geom, 0));
 }
 

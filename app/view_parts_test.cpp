@@ -67,8 +67,8 @@ TEST_F(ViewTest, ThumbnailsShareOneScaleAndShowTreeSelectionAndZeroQuantities) {
     EXPECT_EQ(option(of_kind("text", tag)[0], "-fill"), c.ink) << c.i;
   }
   // With a result, even while its overview is shown, the tree selection redraws nothing.
-  app->result = std::make_shared<twk_core::Result>(result_of({{piece(0, 5, 5, 1000, 200)}}));
-  app->_show_parts();
+  app->view().show(std::make_shared<twk_core::Result>(result_of({{piece(0, 5, 5, 1000, 200)}})));
+  app->view()._show_parts();
   app->parts_pane().tree.call({"selection", "set", tk::list({"3"})});
   driver.pump();
   EXPECT_EQ(option(of_kind("polygon", "pv3")[0], "-fill"), PART);

@@ -34,8 +34,8 @@ TEST_F(ViewTest, ConflictsAndTheSelectionChooseEachPartsColours) {
                         Case{std::pair{0, 3}, 3, "#ffd79a", "#c77800"},
                         // A selection on another sheet highlights nothing here.
                         Case{std::pair{1, 0}, 0, PART, EDGE}}) {
-    app->sel = c.sel;
-    app->draw();
+    app->view().select(c.sel);
+    app->view().draw();
     std::vector<std::string> outline = of_kind("polygon", "p" + std::to_string(c.n));
     ASSERT_THAT(outline, SizeIs(1));
     EXPECT_EQ(option(outline[0], "-fill"), c.fill) << c.n;
@@ -63,7 +63,7 @@ TEST_F(ViewTest, LongHeadersLeaveEveryButtonOfTheRowInSight) {
         << b;
   }
   // ▶ still follows the label.
-  EXPECT_LT(root.call_int({"winfo", "rootx", app->l_sheet}),
+  EXPECT_LT(root.call_int({"winfo", "rootx", app->view().sheet_label()}),
             root.call_int({"winfo", "rootx", widget(".body.mid.nav.next")}));
 }
 
@@ -91,7 +91,7 @@ TEST_F(ViewTest, EachPartIsItsOutlineHolesAndRowNumberUnderOneTag) {
   }
   // The outline runs through every vertex of the ring, the closing one included, mapped onto
   // the canvas, and the label sits inside the part, not in a hole.
-  const Transform xf = *app->_xf;
+  const Transform xf = *app->view().transform();
   std::vector<double> ring = coords(of_kind("polygon", "p0")[0]);
   ASSERT_THAT(ring, SizeIs(10));
   geo::Point first = xf.P(100, 100), third = xf.P(300, 200);
@@ -101,8 +101,9 @@ TEST_F(ViewTest, EachPartIsItsOutlineHolesAndRowNumberUnderOneTag) {
   EXPECT_NEAR(ring[5], third.y, 1e-6);
   EXPECT_EQ(ring[8], ring[0]);
   std::vector<double> at = coords(of_kind("text", "p0")[0]);
-  geo::Point spot = app->_to_mm(at[0], at[1]);
-  EXPECT_TRUE(geo::covers(app->result->sheets[0].placed[0].geom, geo::point(spot.x, spot.y)));
+  geo::Point spot = app->view()._to_mm(at[0], at[1]);
+  EXPECT_TRUE(
+      geo::covers(app->view().result()->sheets[0].placed[0].geom, geo::point(spot.x, spot.y)));
 }
 
 TEST_F(ViewTest, SheetMarginAndOffcutAreDrawnAsAsked) {
@@ -118,19 +119,19 @@ TEST_F(ViewTest, SheetMarginAndOffcutAreDrawnAsAsked) {
   EXPECT_EQ(option(rectangles()[1], "-dash"), "2 4");
   EXPECT_EQ(option(rectangles()[1], "-outline"), "#c9d3df");
   EXPECT_THAT(texts(), ElementsAre("1"));
-  const Transform xf = *app->_xf;
+  const Transform xf = *app->view().transform();
   geo::Point lo = xf.P(5, 5), hi = xf.P(2995, 1495);
   EXPECT_THAT(coords(rectangles()[1]), ElementsAre(::testing::DoubleNear(lo.x, 1e-6),
                                                    ::testing::DoubleNear(hi.y, 1e-6),
                                                    ::testing::DoubleNear(hi.x, 1e-6),
                                                    ::testing::DoubleNear(lo.y, 1e-6)));
   // The last sheet adds the offcut strip and its text.
-  app->_sheet(1);
+  app->view()._sheet(1);
   ASSERT_THAT(rectangles(), SizeIs(3));
   EXPECT_EQ(option(rectangles()[2], "-outline"), "#2e9e57");
   EXPECT_EQ(option(rectangles()[2], "-dash"), "4 3");
   EXPECT_THAT(texts(), ElementsAre("1", "offcut 1985 \u00d7 1500"));
-  EXPECT_NEAR(coords(rectangles()[2])[0], app->_xf->P(1015, 0).x, 1e-6);
+  EXPECT_NEAR(coords(rectangles()[2])[0], app->view().transform()->P(1015, 0).x, 1e-6);
   EXPECT_EQ(header(), "Sheet 2 of 2 \u00b7 1 parts \u00b7 15.6 % used");
   // Without a margin there is no margin line.
   twk_core::Result bare = result_of({{piece(0, 0, 0, 100, 100)}}, {.margin = 0});
@@ -146,11 +147,11 @@ TEST_F(ViewTest, HeaderOfAnEmptySheetAndOfARoll) {
   EXPECT_THAT(of_kind("polygon"), IsEmpty());
   // A roll is drawn as long as it is used, with no offcut; usage is of that length.
   install(result_of({{piece(0, 5, 5, 595, 1210)}}, {.sheet_length = 0, .sheet_width = 1220}));
-  EXPECT_EQ(app->result->sheets[0].used_length, 605);
+  EXPECT_EQ(app->view().result()->sheets[0].used_length, 605);
   EXPECT_EQ(header(), "Sheet 1 of 1 \u00b7 1 parts \u00b7 97.5 % used");
   EXPECT_THAT(texts(), ElementsAre("1"));
   std::vector<double> sheet = coords(of_kind("rectangle")[0]);
-  EXPECT_NEAR(sheet[2] - sheet[0], 605 * app->_xf->k, 1e-6);
+  EXPECT_NEAR(sheet[2] - sheet[0], 605 * app->view().transform()->k, 1e-6);
 }
 
 TEST_F(ViewTest, TheTransformFitsTheCanvasAsItIsNow) {
@@ -159,21 +160,20 @@ TEST_F(ViewTest, TheTransformFitsTheCanvasAsItIsNow) {
   auto [cw, ch] = std::pair{root.call_int({"winfo", "width", cv()}),
                             root.call_int({"winfo", "height", cv()})};
   Transform expected = fit_sheet(3000, 1500, cw, ch, 1.0, {0, 0});
-  ASSERT_TRUE(app->_xf);
-  EXPECT_DOUBLE_EQ(app->_xf->k, expected.k);
-  EXPECT_DOUBLE_EQ(app->_xf->ox, expected.ox);
-  EXPECT_DOUBLE_EQ(app->_xf->oy, expected.oy);
+  ASSERT_TRUE(app->view().transform());
+  EXPECT_DOUBLE_EQ(app->view().transform()->k, expected.k);
+  EXPECT_DOUBLE_EQ(app->view().transform()->ox, expected.ox);
+  EXPECT_DOUBLE_EQ(app->view().transform()->oy, expected.oy);
   // A smaller window refits the sheet at the next <Configure>.
   root.call({"wm", "attributes", ".", "-zoomed", 0});
   root.call({"wm", "geometry", ".", "1000x560"});
   driver.pump_for(50);
   long long narrower = root.call_int({"winfo", "width", cv()});
   ASSERT_LT(narrower, cw);
-  EXPECT_LT(app->_xf->k, expected.k);
-  EXPECT_DOUBLE_EQ(app->_xf->k,
-                   fit_sheet(3000, 1500, narrower, root.call_int({"winfo", "height", cv()}), 1.0,
-                             {0, 0})
-                       .k);
+  EXPECT_LT(app->view().transform()->k, expected.k);
+  EXPECT_DOUBLE_EQ(
+      app->view().transform()->k,
+      fit_sheet(3000, 1500, narrower, root.call_int({"winfo", "height", cv()}), 1.0, {0, 0}).k);
 }
 
 TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
@@ -184,33 +184,33 @@ TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
     std::function<void()> set;
   };
   for (const Case& c :
-       {Case{"no result", [&] { app->result.reset(); }},
-        Case{"no sheets", [&] { app->result = std::make_shared<twk_core::Result>(); }},
-        Case{"parts view", [&] { app->_view_parts = true; }},
-        Case{"zero width", [&] { app->result->settings.sheet_width = 0; }},
-        Case{"negative width", [&] { app->result->settings.sheet_width = -1500; }},
+       {Case{"no result", [&] { app->view().show(nullptr); }},
+        Case{"no sheets", [&] { app->view().show(std::make_shared<twk_core::Result>()); }},
+        Case{"parts view", [&] { app->view()._show_parts(); }},
+        Case{"zero width", [&] { app->view().result()->settings.sheet_width = 0; }},
+        Case{"negative width", [&] { app->view().result()->settings.sheet_width = -1500; }},
         Case{"roll using no length",
              [&] {
-               app->result->settings.sheet_length = 0;
-               app->result->sheets[0].used_length = 0;
+               app->view().result()->settings.sheet_length = 0;
+               app->view().result()->sheets[0].used_length = 0;
              }},
         Case{"roll dragged off to the left", [&] {
-               app->result->settings.sheet_length = 0;
-               app->result->sheets[0].used_length = -20;
+               app->view().result()->settings.sheet_length = 0;
+               app->view().result()->sheets[0].used_length = -20;
              }}}) {
     install(crowded());
-    ASSERT_TRUE(app->_xf);
+    ASSERT_TRUE(app->view().transform());
     c.set();
-    app->draw();
-    EXPECT_FALSE(app->_xf) << c.what;
+    app->view().draw();
+    EXPECT_FALSE(app->view().transform()) << c.what;
     EXPECT_EQ(header(), "1 part types \u00b7 1 pieces \u2014 press NEST to lay them out") << c.what;
   }
   // The buttons switch between the two.
   install(crowded());
   driver.click(widget(".body.mid.nav.parts"));
-  EXPECT_FALSE(app->_xf);
+  EXPECT_FALSE(app->view().transform());
   driver.click(widget(".body.mid.nav.layout"));
-  EXPECT_TRUE(app->_xf);
+  EXPECT_TRUE(app->view().transform());
   EXPECT_THAT(header(), ::testing::StartsWith("Sheet 1 of 1"));
 }
 
@@ -218,84 +218,84 @@ TEST_F(ViewTest, WheelZoomsAboutThePointerWithinItsLimits) {
   open();
   install(crowded());
   const int x = 300, y = 200;
-  geo::Point before = app->_to_mm(x, y);
+  geo::Point before = app->view()._to_mm(x, y);
   event("<MouseWheel>", x, y, {"-delta", 120});
-  EXPECT_DOUBLE_EQ(app->zoom, 1.25);
-  geo::Point moved = app->_xf->P(before.x, before.y);
+  EXPECT_DOUBLE_EQ(app->view().zoom(), 1.25);
+  geo::Point moved = app->view().transform()->P(before.x, before.y);
   EXPECT_NEAR(moved.x, x, 0.5);
   EXPECT_NEAR(moved.y, y, 0.5);
   // X11's wheel buttons: 4 zooms in, 5 out.
   event("<Button-4>", x, y);
-  EXPECT_DOUBLE_EQ(app->zoom, 1.5625);
-  moved = app->_xf->P(before.x, before.y);
+  EXPECT_DOUBLE_EQ(app->view().zoom(), 1.5625);
+  moved = app->view().transform()->P(before.x, before.y);
   EXPECT_NEAR(moved.x, x, 0.5);
   EXPECT_NEAR(moved.y, y, 0.5);
   event("<Button-5>", x, y);
   event("<MouseWheel>", 40, 40, {"-delta", -120});
-  EXPECT_EQ(app->zoom, 1.0);
-  EXPECT_EQ(app->pan, (std::pair<double, double>{0.0, 0.0}));
+  EXPECT_EQ(app->view().zoom(), 1.0);
+  EXPECT_EQ(app->view().pan(), (std::pair<double, double>{0.0, 0.0}));
   // Already fitted: a step out changes nothing.
   event("<MouseWheel>", 40, 40, {"-delta", -120});
-  EXPECT_EQ(app->zoom, 1.0);
+  EXPECT_EQ(app->view().zoom(), 1.0);
   for (int i = 0; i < 40; ++i)
     event("<MouseWheel>", x, y, {"-delta", 120});
-  EXPECT_EQ(app->zoom, 200.0);
+  EXPECT_EQ(app->view().zoom(), 200.0);
   // On the overview the wheel does nothing.
-  app->_fit();
-  app->_show_parts();
+  app->view()._fit();
+  app->view()._show_parts();
   event("<MouseWheel>", x, y, {"-delta", 120});
-  EXPECT_EQ(app->zoom, 1.0);
+  EXPECT_EQ(app->view().zoom(), 1.0);
 }
 
 TEST_F(ViewTest, MiddleOrRightDragPansOnlyWhenZoomedAndADoubleClickFits) {
   open();
   install(crowded());
-  const Transform fitted = *app->_xf;
+  const Transform fitted = *app->view().transform();
   event("<ButtonPress-3>", 100, 100);
   event("<B3-Motion>", 140, 90, {"-state", 1024});
-  EXPECT_EQ(app->pan, (std::pair<double, double>{0.0, 0.0}));
+  EXPECT_EQ(app->view().pan(), (std::pair<double, double>{0.0, 0.0}));
   event("<ButtonRelease-3>", 140, 90);
   event("<MouseWheel>", 300, 300, {"-delta", 120});
-  const std::pair<double, double> zoomed = app->pan;
+  const std::pair<double, double> zoomed = app->view().pan();
   for (auto [press, motion, state] : {std::tuple{"<ButtonPress-2>", "<B2-Motion>", 512},
                                       std::tuple{"<ButtonPress-3>", "<B3-Motion>", 1024}}) {
-    std::pair<double, double> start = app->pan;
-    double ox = app->_xf->ox;
+    std::pair<double, double> start = app->view().pan();
+    double ox = app->view().transform()->ox;
     event(press, 100, 100);
     event(motion, 130, 95, {"-state", state});
     event(motion, 140, 90, {"-state", state});
-    EXPECT_DOUBLE_EQ(app->pan.first, start.first + 40) << press;
-    EXPECT_DOUBLE_EQ(app->pan.second, start.second - 10) << press;
-    EXPECT_DOUBLE_EQ(app->_xf->ox, ox + 40) << press;
+    EXPECT_DOUBLE_EQ(app->view().pan().first, start.first + 40) << press;
+    EXPECT_DOUBLE_EQ(app->view().pan().second, start.second - 10) << press;
+    EXPECT_DOUBLE_EQ(app->view().transform()->ox, ox + 40) << press;
   }
-  EXPECT_NE(app->pan, zoomed);
+  EXPECT_NE(app->view().pan(), zoomed);
   driver.double_click(cv(), 50, 50, 2);
-  EXPECT_EQ(app->zoom, 1.0);
-  EXPECT_EQ(app->pan, (std::pair<double, double>{0.0, 0.0}));
-  EXPECT_DOUBLE_EQ(app->_xf->ox, fitted.ox);
-  EXPECT_DOUBLE_EQ(app->_xf->oy, fitted.oy);
+  EXPECT_EQ(app->view().zoom(), 1.0);
+  EXPECT_EQ(app->view().pan(), (std::pair<double, double>{0.0, 0.0}));
+  EXPECT_DOUBLE_EQ(app->view().transform()->ox, fitted.ox);
+  EXPECT_DOUBLE_EQ(app->view().transform()->oy, fitted.oy);
 }
 
 TEST_F(ViewTest, SheetButtonsStepAroundTheSheetsBothWays) {
   open();
   tk::Widget prev = widget(".body.mid.nav.prev"), next = widget(".body.mid.nav.next");
   driver.click(next);  // no result: nothing happens
-  EXPECT_EQ(app->sheet_i, 0);
+  EXPECT_EQ(app->view().sheet_i(), 0);
   install(result_of({{piece(0, 5, 5, 10, 10)}, {}, {piece(0, 5, 5, 10, 10)}}));
-  app->zoom = 3.0;
+  app->view().zoom_to(3.0, app->view().pan());
   driver.click(prev);
-  EXPECT_EQ(app->sheet_i, 2);
+  EXPECT_EQ(app->view().sheet_i(), 2);
   EXPECT_THAT(header(), ::testing::StartsWith("Sheet 3 of 3 \u00b7 1 parts"));
   driver.click(next);
-  EXPECT_EQ(app->sheet_i, 0);
+  EXPECT_EQ(app->view().sheet_i(), 0);
   driver.click(next);
   EXPECT_THAT(header(), ::testing::StartsWith("Sheet 2 of 3 \u00b7 0 parts"));
-  EXPECT_EQ(app->zoom, 3.0);  // stepping keeps the zoom
+  EXPECT_EQ(app->view().zoom(), 3.0);  // stepping keeps the zoom
   // The parts view stays while stepping; the layout comes back on the sheet stepped to.
-  app->_show_parts();
+  app->view()._show_parts();
   driver.click(next);
-  EXPECT_FALSE(app->_xf);
-  app->_show_layout();
+  EXPECT_FALSE(app->view().transform());
+  app->view()._show_layout();
   EXPECT_THAT(header(), ::testing::StartsWith("Sheet 3 of 3"));
 }
 

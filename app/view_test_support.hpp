@@ -35,19 +35,11 @@ class ViewTest : public AppTest {
  protected:
   // Installs `r` the way a finished run does, and draws it.
   void install(twk_core::Result r) {
-    app->result = std::make_shared<twk_core::Result>(std::move(r));
-    app->sheet_i = 0;
-    app->_view_parts = false;
-    app->sel.reset();
-    app->undo.clear();
-    app->edited = false;
-    app->zoom = 1.0;
-    app->pan = {0.0, 0.0};
-    app->draw();
+    app->view().show(std::make_shared<twk_core::Result>(std::move(r)));
     driver.pump();
   }
 
-  tk::Widget& cv() { return app->cv; }
+  const tk::Widget& cv() { return app->view().canvas(); }
   std::vector<std::string> items(const std::string& tag = "all") {
     return tk::split_list(tk::Word(cv().call({"find", "withtag", tag})));
   }
@@ -85,7 +77,7 @@ class ViewTest : public AppTest {
       out.push_back(option(id, "-text"));
     return out;
   }
-  std::string header() { return driver.text(app->l_sheet); }
+  std::string header() { return driver.text(app->view().sheet_label()); }
   // Real pointer events on the canvas at (x, y).
   void event(const std::string& sequence, int x, int y, const tk::Words& more = {}) {
     tk::Words words{"event", "generate", cv(), sequence, "-x", x, "-y", y};

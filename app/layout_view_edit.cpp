@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/app.hpp"
+#include "app/layout_view.hpp"
 #include "common/numbers.hpp"
 #include "engine/checks.hpp"
 #include "export/summary.hpp"
@@ -36,80 +36,81 @@ auto moved_by(double dx, double dy) {
 
 }  // namespace
 
-std::optional<int> App::_hit(double sx, double sy) const {
-  if (!_xf || !result || sheet_i < 0 || sheet_i >= static_cast<int>(result->sheets.size()))
+std::optional<int> LayoutView::_hit(double sx, double sy) const {
+  if (!xf_ || !result_ || sheet_i_ < 0 || sheet_i_ >= static_cast<int>(result_->sheets.size()))
     return std::nullopt;
   geo::Point at = _to_mm(sx, sy);
   geo::Geometry point = geo::point(at.x, at.y);
-  const std::vector<twk_core::Placed>& placed = result->sheets[sheet_i].placed;
+  const std::vector<twk_core::Placed>& placed = result_->sheets[sheet_i_].placed;
   // The part drawn last lies on top.
   for (int n = static_cast<int>(placed.size()) - 1; n >= 0; --n)
-    if (geo::contains(geo::buffer(placed[n].geom, PICK_PIXELS / _xf->k), point)) return n;
+    if (geo::contains(geo::buffer(placed[n].geom, PICK_PIXELS / xf_->k), point)) return n;
   return std::nullopt;
 }
 
-void App::_down(const tk::Event& e) {
+void LayoutView::_down(const tk::Event& e) {
   // The keys that turn and nudge reach the canvas only while it has the focus.
-  root.call({"focus", cv});
+  root.call({"focus", cv_});
   std::optional<int> n = _hit(e.x, e.y);
   if (n) {
-    sel = {sheet_i, *n};
-    _drag = Drag{.x = static_cast<double>(e.x), .y = static_cast<double>(e.y), .sheet = sheet_i,
+    sel_ = {sheet_i_, *n};
+    drag_ = Drag{.x = static_cast<double>(e.x),
+                 .y = static_cast<double>(e.y),
+                 .sheet = sheet_i_,
                  .placed = *n};
   } else {
-    sel.reset();
-    _drag.reset();
+    sel_.reset();
+    drag_.reset();
   }
   draw();
 }
 
-void App::_motion(const tk::Event& e) {
-  if (!_drag || !sel || !_xf) return;
-  Drag& d = *_drag;
+void LayoutView::_motion(const tk::Event& e) {
+  if (!drag_ || !sel_ || !xf_) return;
+  Drag& d = *drag_;
   double mx = e.x - d.x, my = e.y - d.y;
   // Only the canvas items follow the pointer; the result changes once, at the release.
-  cv.call({"move", common::strprintf("p%d", d.placed), mx, my});
-  d.dx += mx / _xf->k;
-  d.dy -= my / _xf->k;  // canvas y runs down, sheet y up
+  cv_.call({"move", common::strprintf("p%d", d.placed), mx, my});
+  d.dx += mx / xf_->k;
+  d.dy -= my / xf_->k;  // canvas y runs down, sheet y up
   d.x = e.x;
   d.y = e.y;
 }
 
-void App::_up(const tk::Event&) {
-  if (!_drag || !sel) return;
-  Drag d = *_drag;
-  _drag.reset();
-  if (!_xf) return;
-  bool same_part = *sel == std::pair{d.sheet, d.placed};
+void LayoutView::_up(const tk::Event&) {
+  if (!drag_ || !sel_) return;
+  Drag d = *drag_;
+  drag_.reset();
+  if (!xf_) return;
+  bool same_part = *sel_ == std::pair{d.sheet, d.placed};
   if (same_part && (std::fabs(d.dx) > 1e-6 || std::fabs(d.dy) > 1e-6))
     _edit(moved_by(d.dx, d.dy), 0.0);
   else
     draw();
 }
 
-void App::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot) {
-  if (!sel) return;
-  auto [si, n] = *sel;
-  twk_core::Placed* p = placed_at(result.get(), si, n);
+void LayoutView::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot) {
+  if (!sel_) return;
+  auto [si, n] = *sel_;
+  twk_core::Placed* p = placed_at(result_.get(), si, n);
   if (!p) return;
   geo::Geometry changed = fn(p->geom);
-  twk_core::Sheet& sheet = result->sheets[si];
-  undo.push_back({.sheet = si,
-                  .placed = n,
-                  .geom = p->geom,
-                  .rotation = p->rotation,
-                  .used_length = sheet.used_length});
+  twk_core::Sheet& sheet = result_->sheets[si];
+  undo_.push_back({.sheet = si,
+                   .placed = n,
+                   .geom = p->geom,
+                   .rotation = p->rotation,
+                   .used_length = sheet.used_length});
   p->geom = changed;
   p->rotation = reduce_degrees(p->rotation + drot);
-  twk_core::refresh_length(sheet, result->settings);
-  edited = true;
-  draw();
-  _summary();
+  twk_core::refresh_length(sheet, result_->settings);
+  edited_ = true;
+  _edited(si);
 }
 
-void App::_rotate(double deg) {
-  if (!sel || sel->first != sheet_i) return;
-  const twk_core::Placed* p = placed_at(result.get(), sel->first, sel->second);
+void LayoutView::_rotate(double deg) {
+  if (!sel_ || sel_->first != sheet_i_) return;
+  const twk_core::Placed* p = placed_at(result_.get(), sel_->first, sel_->second);
   if (!p) return;
   // About the centre of the bounding box, which a quarter turn keeps in place.
   geo::Bounds b = p->geom.bounds();
@@ -117,44 +118,50 @@ void App::_rotate(double deg) {
   _edit([deg, centre](const geo::Geometry& g) { return geo::rotate(g, deg, centre); }, deg);
 }
 
-void App::_key(const tk::Event& e) {
+void LayoutView::_key(const tk::Event& e) {
   // The editing keys act on what is shown; the parts overview shows no sheet to edit.
-  if (!_xf) return;
+  if (!xf_) return;
   const std::string& k = e.keysym;
   if (k == "r" || k == "R" || k == "Cyrillic_ka" || k == "Cyrillic_KA") {
     _rotate(shift_held(e) ? -90 : 90);
     return;
   }
   if (k != "Left" && k != "Right" && k != "Up" && k != "Down") return;
-  if (!sel || sel->first != sheet_i) return;
+  if (!sel_ || sel_->first != sheet_i_) return;
   double step = shift_held(e) ? 10.0 : 1.0;
   double dx = k == "Left" ? -step : k == "Right" ? step : 0.0;
   double dy = k == "Down" ? -step : k == "Up" ? step : 0.0;
   _edit(moved_by(dx, dy), 0.0);
 }
 
-void App::_undo() {
-  if (undo.empty() || !result) return;
+void LayoutView::_undo() {
+  if (undo_.empty() || !result_) return;
   // A drag under way ends here: its part may no longer be the one selected.
-  _drag.reset();
-  UndoRecord r = std::move(undo.back());
-  undo.pop_back();
-  twk_core::Placed* p = placed_at(result.get(), r.sheet, r.placed);
+  drag_.reset();
+  UndoRecord r = std::move(undo_.back());
+  undo_.pop_back();
+  twk_core::Placed* p = placed_at(result_.get(), r.sheet, r.placed);
   if (!p) return;
   p->geom = r.geom;
   p->rotation = r.rotation;
   // The length the sheet had, not a new measure: a run measures its sheets its own way.
-  result->sheets[r.sheet].used_length = r.used_length;
-  sheet_i = r.sheet;
-  sel = {r.sheet, r.placed};
-  draw();
-  _summary();
+  result_->sheets[r.sheet].used_length = r.used_length;
+  sheet_i_ = r.sheet;
+  sel_ = {r.sheet, r.placed};
+  _edited(r.sheet);
 }
 
-void App::_summary() {
-  if (!result) return;
+void LayoutView::_edited(int si) {
+  if (static_cast<std::size_t>(si) < conflicts_.size()) conflicts_[si].reset();
+  draw();
+  _summary();
+  if (edits) edits();
+}
+
+void LayoutView::_summary() {
+  if (!result_) return;
   std::string line;
-  for (const twk_export::InfoLine& row : twk_export::summary(*result, parts_.items()).info) {
+  for (const twk_export::InfoLine& row : twk_export::summary(*result_, parts_.items()).info) {
     if (!line.empty()) line += "   \u00b7   ";
     line += row.label + ": " + row.text;
   }

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <set>
 
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/layout_view.hpp"
 #include "common/numbers.hpp"
 
 namespace twk_app {
@@ -20,21 +21,22 @@ constexpr const char* UNWANTED_INK = "#999";
 
 }  // namespace
 
-void App::_draw_parts() {
+void LayoutView::_draw_parts() {
   auto [width, height] = _canvas_size();
   double cw = std::max(width, MIN_CANVAS);
   double ch = std::max(height, MIN_CANVAS);
   _hover_labels.clear();
   if (parts_.empty()) {
-    l_sheet.configure({"-text", "No parts yet"});
-    tk::create_item(cv, "text", {cw / 2, ch / 2},
+    l_sheet_.configure({"-text", "No parts yet"});
+    tk::create_item(cv_, "text", {cw / 2, ch / 2},
                     {"-text", "Add DXF or SVG files  (Add files\u2026)", "-fill", "#777", "-font",
                      tk::list({"Segoe UI", 13})});
     return;
   }
-  l_sheet.configure(
-      {"-text", common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
-                                  parts_.size(), parts_._pcs())});
+  l_sheet_.configure(
+      {"-text",
+       common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
+                         parts_.size(), parts_._pcs())});
 
   const Grid g = overview_grid(parts_.size(), cw, ch);
   double big = 0.0;
@@ -47,7 +49,7 @@ void App::_draw_parts() {
   double k = big > 0 ? std::min((g.cell_w - 24) / big, (g.cell_h - 40) / big) : 0.0;
   if (!(k > 0)) k = 0.0;
 
-  std::set<std::size_t> chosen = pane_->selected();
+  std::set<std::size_t> picks = chosen ? chosen() : std::set<std::size_t>{};
   std::vector<std::string> names;
   for (const twk_core::Part& p : parts_)
     names.push_back(p.name);
@@ -67,7 +69,7 @@ void App::_draw_parts() {
     const twk_core::Part& p = parts_[i];
     double cx = 10 + static_cast<double>(i % g.cols) * g.cell_w;
     double cy = 10 + static_cast<double>(i / g.cols) * g.cell_h;
-    bool picked = chosen.count(i) > 0;
+    bool picked = picks.count(i) > 0;
     const char* fill = p.qty == 0 ? UNWANTED_FILL : picked ? CHOSEN_FILL : PART;
     const char* outline = picked ? CHOSEN_EDGE : EDGE;
 
@@ -85,10 +87,10 @@ void App::_draw_parts() {
       };
       for (const geo::Geometry& poly : p.geom.members()) {
         if (poly.kind() != geo::Kind::polygon || poly.is_empty()) continue;
-        tk::create_item(cv, "polygon", flat(poly.exterior_ring()),
+        tk::create_item(cv_, "polygon", flat(poly.exterior_ring()),
                         {"-fill", fill, "-outline", outline});
         for (const geo::Geometry& hole : poly.interior_rings())
-          tk::create_item(cv, "polygon", flat(hole), {"-fill", BG, "-outline", outline});
+          tk::create_item(cv_, "polygon", flat(hole), {"-fill", BG, "-outline", outline});
       }
     }
 
@@ -97,13 +99,12 @@ void App::_draw_parts() {
     double room = g.cell_w - 8 - measure(head + tail);
     std::string label = head + elide(shorts[i], measure, room) + tail;
     tk::Word tag(common::strprintf("pv%zu", i));
-    cv.call({"addtag", tag, "enclosed", cx - 1, cy - 1, cx + g.cell_w + 1, cy + g.cell_h + 1});
-    tk::create_item(cv, "text", {cx + g.cell_w / 2, cy + g.cell_h - 14},
-                    {"-text", label, "-fill", p.qty == 0 ? UNWANTED_INK : LABEL_INK, "-font",
-                     font, "-tags", tag});
-    _hover_labels.push_back(
-        common::strprintf("%zu  %s  \u00d7 %d", i + 1, p.name.c_str(), p.qty));
-    cv.call({"bind", tag, "<Enter>", tk::Interpreter::binding(*_hover, {tk::Word(i)})});
+    cv_.call({"addtag", tag, "enclosed", cx - 1, cy - 1, cx + g.cell_w + 1, cy + g.cell_h + 1});
+    tk::create_item(cv_, "text", {cx + g.cell_w / 2, cy + g.cell_h - 14},
+                    {"-text", label, "-fill", p.qty == 0 ? UNWANTED_INK : LABEL_INK, "-font", font,
+                     "-tags", tag});
+    _hover_labels.push_back(common::strprintf("%zu  %s  \u00d7 %d", i + 1, p.name.c_str(), p.qty));
+    cv_.call({"bind", tag, "<Enter>", tk::Interpreter::binding(*_hover, {tk::Word(i)})});
   }
 }
 

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/parts_list.hpp"
+#include "app/view.hpp"
+#include "engine/records.hpp"
+#include "geometry/geometry.hpp"
+#include "tk/interp.hpp"
+#include "tk/scope.hpp"
+#include "tk/vars.hpp"
+#include "tk/widget.hpp"
+
+namespace twk_app {
+
+// A hand edit of the layout view that can be taken back.
+struct UndoRecord {
+  int sheet = 0;
+  int placed = 0;
+  geo::Geometry geom;  // the placed geometry before the edit
+  double rotation = 0.0;
+  // The sheet's used length before the edit. Undo gives it back rather than measuring again: a
+  // run measures a sheet its own way, and an edit taken back must show the run's figures.
+  double used_length = 0.0;
+};
+
+// A pointer drag in progress: the last pointer position, the move so far in mm, and the placed
+// part it started on (sheet index, placed index), the only part its release may move.
+struct Drag {
+  double x = 0.0, y = 0.0;
+  double dx = 0.0, dy = 0.0;
+  int sheet = 0, placed = 0;
+};
+
+// The canvas in the middle of the window: one sheet of the shown layout fitted to it, zoomed
+// about the pointer and shifted by a pan, or the parts overview; the selection, the hand edits of
+// the shown layout with their undo, and the job summary in the status line after each edit.
+// Every handler ends in draw(), which repaints the canvas from scratch. UI thread only.
+class LayoutView {
+ public:
+  // Makes the canvas `canvas` (a window path) and binds its pointer and key events, and the undo
+  // keys on the whole window. The sheet header goes to `sheet_label`, the job summary and the
+  // overview's full labels to `status`.
+  LayoutView(tk::Interpreter& root, const PartsList& parts, tk::StringVar& status,
+             tk::Widget sheet_label, std::string canvas);
+  LayoutView(const LayoutView&) = delete;
+  LayoutView& operator=(const LayoutView&) = delete;
+
+  // Shows `result` from its first sheet at the fitted scale, with nothing selected and no edits
+  // to undo. None drops the shown layout for the parts overview; the sheet, zoom and pan then
+  // stay as they were until the next result.
+  void show(std::shared_ptr<twk_core::Result> result);
+  // The shown layout. Shared, so that a job action keeps the layout it started on while a
+  // question is open, even when a run replaces it meanwhile.
+  const std::shared_ptr<twk_core::Result>& result() const { return result_; }
+
+  // Drawing, and the handlers that change what is shown.
+  void draw();
+  void _show_parts();
+  void _show_layout();
+  void _sheet(int d);
+  void _wheel(const tk::Event& e);
+  void _pan_start(const tk::Event& e);
+  void _pan_move(const tk::Event& e);
+  void _fit();
+  // Canvas pixels to sheet mm through the transform of the last sheet drawing.
+  geo::Point _to_mm(double sx, double sy) const;
+  void _draw_parts();
+
+  // Selection, dragging and the hand edits.
+  void _down(const tk::Event& e);
+  void _motion(const tk::Event& e);
+  void _up(const tk::Event& e);
+  void _key(const tk::Event& e);
+  void _rotate(double deg);
+  void _undo();
+  // The placed part of the shown sheet under a canvas point, the topmost first.
+  std::optional<int> _hit(double sx, double sy) const;
+  // The one way a hand edit changes the result: the selected part's geometry becomes
+  // fn(geometry) and its rotation turns by drot degrees, with an undo record of both.
+  void _edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot);
+  // The status line: the job summary of the shown result.
+  void _summary();
+
+  // The placed parts of sheet `si` of the shown result that are too close to another or reach
+  // outside the sheet's margins; measured once per result and again after an edit of the sheet.
+  const std::set<std::size_t>& conflicts(int si) const;
+
+  // Selects placed part (sheet, placed) of the shown result, or nothing; drawn at the next draw.
+  void select(std::optional<std::pair<int, int>> sel) { sel_ = sel; }
+  // Magnifies the fitted view by `zoom` and shifts it by `pan` pixels, and draws.
+  void zoom_to(double zoom, std::pair<double, double> pan);
+
+  // The view's state as the handlers leave it.
+  int sheet_i() const { return sheet_i_; }
+  const std::optional<std::pair<int, int>>& sel() const { return sel_; }  // (sheet, placed)
+  const std::vector<UndoRecord>& undo() const { return undo_; }
+  // Whether the shown result has been edited by hand; an undo leaves it so.
+  bool edited() const { return edited_; }
+  double zoom() const { return zoom_; }
+  std::pair<double, double> pan() const { return pan_; }
+  // The transform of the last sheet drawing; none while the parts overview is shown.
+  const std::optional<Transform>& transform() const { return xf_; }
+  bool dragging() const { return drag_.has_value(); }
+  const tk::Widget& canvas() const { return cv_; }
+  const tk::Widget& sheet_label() const { return l_sheet_; }
+
+  // A hand edit or an undo changed the shown result.
+  std::function<void()> edits;
+  // The part types that the parts overview marks as chosen.
+  std::function<std::set<std::size_t>()> chosen;
+
+ private:
+  void _bind();
+  void _draw_sheet();
+  // The canvas's width and height in pixels, as Tk has laid it out.
+  std::pair<double, double> _canvas_size() const;
+  // After an edit or an undo on sheet `si`: its conflicts are measured again, the view redrawn,
+  // the job summary shown and the edit signalled.
+  void _edited(int si);
+
+  tk::Interpreter& root;
+  const PartsList& parts_;
+  tk::StringVar& v_status;
+  tk::Widget l_sheet_, cv_;
+
+  std::shared_ptr<twk_core::Result> result_;
+  int sheet_i_ = 0;
+  std::optional<std::pair<int, int>> sel_;
+  std::vector<UndoRecord> undo_;
+  bool edited_ = false;
+  std::optional<Drag> drag_;
+  std::optional<Transform> xf_;
+  double zoom_ = 1.0;
+  std::pair<double, double> pan_{0.0, 0.0};
+  std::optional<std::pair<int, int>> pan_from_;  // the last pointer position of a pan
+  bool view_parts_ = false;
+  // The conflicts of each sheet of the shown result, measured when first drawn or asked for.
+  mutable std::vector<std::optional<std::set<std::size_t>>> conflicts_;
+
+  // What the parts overview keeps between its drawing and the pointer's visits: the full label
+  // of each part type and the label font.
+  std::vector<std::string> _hover_labels;
+  std::optional<tk::Command> _hover;
+  std::unique_ptr<tk::Font> _label_font;
+
+  tk::Scope ui;  // last, so its commands go first
+};
+
+}  // namespace twk_app
