@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -465,16 +468,53 @@ fs::path keep_copy(const fs::path& file, const std::string& suffix) {
 FileLock::FileLock(const fs::path& path, std::chrono::milliseconds wait) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd_ < 0) throw errno_error(errno, "cannot lock", path);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (flock_retrying(fd_, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-      ::close(fd_);
-      if (err == EWOULDBLOCK)
-        throw std::system_error(file_errc::locked, "cannot lock " + path.string());
-      throw errno_error(err, "cannot lock", path);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (flock_retrying(fd_, LOCK_EX | LOCK_NB) == 0) return;
+  int err = errno;
+  if (err != EWOULDBLOCK) {
+    ::close(fd_);
+    throw errno_error(err, "cannot lock", path);
+  }
+  // Wait in the kernel's queue instead of trying again now and then: a holder that takes the
+  // lock again right after each change would win every round against a poller and starve it
+  // past its bound. The wait runs on a thread of its own, on a second descriptor of the same
+  // open file (the lock belongs to the open file, so once granted it is ours), so that giving up
+  // at the bound needs no cancelling: the thread closes its descriptor when the lock comes, and
+  // if ours is closed by then, that releases it again.
+  const int waiter_fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (waiter_fd < 0) {
+    err = errno;
+    ::close(fd_);
+    throw errno_error(err, "cannot lock", path);
+  }
+  struct Granted {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    int err = 0;
+  };
+  auto granted = std::make_shared<Granted>();
+  try {
+    std::thread([granted, waiter_fd] {
+      const int e = flock_retrying(waiter_fd, LOCK_EX) == 0 ? 0 : errno;
+      ::close(waiter_fd);
+      std::lock_guard hold(granted->m);
+      granted->done = true;
+      granted->err = e;
+      granted->cv.notify_all();
+    }).detach();
+  } catch (...) {
+    ::close(waiter_fd);
+    ::close(fd_);
+    throw;
+  }
+  std::unique_lock hold(granted->m);
+  const bool done = granted->cv.wait_for(hold, wait, [&] { return granted->done; });
+  err = granted->err;
+  hold.unlock();
+  if (!done || err != 0) {
+    ::close(fd_);
+    if (!done) throw std::system_error(file_errc::locked, "cannot lock " + path.string());
+    throw errno_error(err, "cannot lock", path);
   }
 }
 

@@ -343,6 +343,18 @@ TEST(FileLock, one_holder_at_a_time) {
   EXPECT_TRUE(fs::exists(lock));
 }
 
+TEST(FileLock, one_that_gave_up_does_not_keep_the_lock) {
+  // The second stops waiting at its bound; when the first goes, the lock must come free again
+  // instead of staying with the wait that was given up.
+  TempDir dir;
+  const fs::path lock = dir / "nest_stock.json.lock";
+  std::optional<FileLock> first(std::in_place, lock);
+  EXPECT_THROW(FileLock(lock, std::chrono::milliseconds(20)), std::system_error);
+  first.reset();
+  FileLock third(lock, std::chrono::seconds(10));
+  EXPECT_THROW(FileLock(lock, std::chrono::milliseconds(20)), std::system_error);
+}
+
 TEST(read_file, names_the_path_it_cannot_read) {
   TempDir dir;
   for (const fs::path& path : {dir / "absent.txt", dir.path()}) {
