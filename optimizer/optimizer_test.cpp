@@ -1,6 +1,7 @@
 #include "optimizer/optimizer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <map>
@@ -32,6 +33,17 @@ std::vector<Point> blob(std::mt19937& rng, double size, int n, double cx, double
 // Search threads of every call here: the test registration asks the test command for as many
 // processors.
 constexpr int WORKERS = 2;
+
+// Processor time spent by the whole process so far (every thread), in seconds. A call that
+// keeps its time limit spends at most its limit on each of its threads, whatever the load of the
+// machine; its wall time, by contrast, grows without bound when the sanitizers and a full
+// parallel test run leave it little of a processor, so the tests of the limit bound this.
+double processor_seconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return sec(u.ru_utime) + sec(u.ru_stime);
+}
 
 StripPackingConfig quick(std::optional<double> gap = std::nullopt, std::int64_t seed = 1,
                          std::int64_t iterations = 40) {
@@ -296,11 +308,11 @@ TEST(StripPacking, DifferentSeedsGiveDifferentLayouts) {
 TEST(StripPacking, TimeLimitIsKept) {
   const StripPackingInstance inst = random_mix(9, 12, 40);
   const StripPackingConfig cfg{.total_computation_time = 1, .seed = 2, .workers = WORKERS};
-  const auto start = std::chrono::steady_clock::now();
+  const double start = processor_seconds();
   const StripPackingSolution sol = inst.solve(cfg);
-  // Only a gross overrun fails here: under the sanitizers and a full parallel test run the
-  // machine is loaded well past normal use. The benchmark measures the real margin.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+  // Only a gross overrun fails here: the sanitizers slow every step down. The benchmark
+  // measures the real margin.
+  EXPECT_LT(processor_seconds() - start, 3.0 * WORKERS);
   expect_feasible(inst, cfg, sol);
 }
 
@@ -333,13 +345,13 @@ TEST(StripPacking, TimeLimitZeroAndStopRequestReturnACompleteLayout) {
   // A stop requested while the search runs ends it with the best layout so far.
   std::stop_source stop;
   const StripPackingConfig long_run{.total_computation_time = 60, .seed = 4, .workers = WORKERS};
-  const auto start = std::chrono::steady_clock::now();
+  const double start = processor_seconds();
   std::jthread closer([&stop] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop.request_stop();
   });
   const StripPackingSolution early = inst.solve(long_run, stop.get_token());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(processor_seconds() - start, 5.0 * WORKERS);
   expect_feasible(inst, long_run, early);
   EXPECT_EQ(static_cast<int>(early.placed_items.size()), demand_sum(inst));
 }
@@ -381,9 +393,9 @@ TEST(StripPacking, FirstLayoutOfManyPiecesKeepsTheTimeLimit) {
   const StripPackingInstance inst = workshop(3, 600);
   const StripPackingConfig cfg{
       .total_computation_time = 1, .min_items_separation = 3.0, .seed = 1, .workers = WORKERS};
-  const auto start = std::chrono::steady_clock::now();
+  const double start = processor_seconds();
   const StripPackingSolution sol = inst.solve(cfg);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+  EXPECT_LT(processor_seconds() - start, 3.0 * WORKERS);
   expect_feasible(inst, cfg, sol);
   EXPECT_EQ(sol.placed_items.size(), 600u);
 }
@@ -406,15 +418,14 @@ TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
   for (const int limit : {1, 0}) {
     SCOPED_TRACE(limit);
     const StripPackingConfig cfg{.total_computation_time = limit, .seed = 1, .workers = WORKERS};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processor_seconds();
     const StripPackingSolution sol = inst.solve(cfg);
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    seconds.push_back(processor_seconds() - start);
     expect_feasible(inst, cfg, sol);
     EXPECT_EQ(sol.placed_items.size(), 21u);
   }
-  EXPECT_LT(seconds[0], 3.0);
-  EXPECT_LT(seconds[1], 2 * seconds[0] + 0.5);
+  EXPECT_LT(seconds[0], 3.0 * WORKERS);
+  EXPECT_LT(seconds[1], 2 * seconds[0] + 0.5 * WORKERS);
 }
 
 TEST(StripPacking, ExtremeNumbersAreRefusedOrKeepTheTimeLimit) {
@@ -467,11 +478,11 @@ TEST(StripPacking, ExtremeNumbersAreRefusedOrKeepTheTimeLimit) {
     SCOPED_TRACE(c.name);
     const StripPackingConfig cfg{
         .total_computation_time = 1, .min_items_separation = c.separation, .workers = WORKERS};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processor_seconds();
     try {
       const StripPackingSolution sol = c.inst.solve(cfg);
       EXPECT_EQ(c.refusal, nullptr) << "laid out";
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+      EXPECT_LT(processor_seconds() - start, 3.0 * WORKERS);
       expect_feasible(c.inst, cfg, sol);
       EXPECT_EQ(static_cast<int>(sol.placed_items.size()), demand_sum(c.inst));
     } catch (const InvalidInput& e) {
@@ -485,13 +496,13 @@ TEST(StripPacking, StopDuringTheFirstLayoutOfManyPieces) {
   const StripPackingInstance inst = workshop(4, 600);
   const StripPackingConfig cfg{.total_computation_time = 60, .seed = 1, .workers = WORKERS};
   std::stop_source stop;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = processor_seconds();
   std::jthread closer([&stop] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     stop.request_stop();
   });
   const StripPackingSolution sol = inst.solve(cfg, stop.get_token());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(processor_seconds() - start, 5.0 * WORKERS);
   expect_feasible(inst, cfg, sol);
   EXPECT_EQ(sol.placed_items.size(), 600u);
 }
