@@ -32,6 +32,12 @@ class ScriptedEngine {
     std::lock_guard lock(state_->mutex);
     state_->script.push_back(std::move(o));
   }
+  // Lets a gated run begin.
+  void go() {
+    std::lock_guard lock(state_->mutex);
+    state_->go = true;
+    state_->cv.notify_all();
+  }
   // Lets a held run go on.
   void release() {
     std::lock_guard lock(state_->mutex);
@@ -71,6 +77,18 @@ class ScriptedEngine {
     };
   }
 
+  // Waits for go() or a stop request before it does what `then` does, so that what the window
+  // shows as a run starts can be checked before anything the run reports reaches it.
+  Outcome gated(Outcome then) const {
+    return [state = state_, then](Run& run) {
+      {
+        std::unique_lock lock(state->mutex);
+        state->cv.wait(lock, run.stop, [&] { return state->go; });
+      }
+      return then(run);
+    };
+  }
+
   // Reports `texts` as progress, then waits for release() or a stop request before it gives
   // what `after` gives.
   Outcome hold(std::vector<std::string> texts, Outcome after) const {
@@ -94,6 +112,7 @@ class ScriptedEngine {
     std::deque<Outcome> script;
     std::vector<twk_core::Settings> runs;
     std::vector<int> held_qtys;
+    bool go = false;
     bool released = false;
     bool stopped = false;
   };
@@ -128,6 +147,7 @@ class NestTest : public AppTest {
   }
   ~NestTest() override {
     // A run still held must not keep the window from going.
+    script.go();
     script.release();
   }
 
@@ -285,8 +305,8 @@ TEST_F(NestTest, ANestRunShowsItsResult) {
 }
 
 TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
-  script.then(script.hold({"Sheet 1: nesting 4 parts\u2026", "Saved a sheet: 1 sheets now"},
-                          sheets(1, 500)));
+  script.then(script.gated(script.hold(
+      {"Sheet 1: nesting 4 parts\u2026", "Saved a sheet: 1 sheets now"}, sheets(1, 500))));
   press_nest();
   EXPECT_TRUE(app->run().busy());
   EXPECT_EQ(app->v_status.get(), "Nesting 4 pieces\u2026");
@@ -295,6 +315,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   EXPECT_EQ(app->b_big.cget("-background"), "#8fb9a0");
   EXPECT_EQ(app->b_big.cget("-disabledforeground"), "white");
   EXPECT_EQ(driver.text(app->b_big), "Nesting\u2026  0 s");
+  script.go();
   // Both texts wait in the queue when it is drained; the last one stays.
   EXPECT_TRUE(driver.pump_until(
       [&] { return app->v_status.get() == "Saved a sheet: 1 sheets now"; }, 5000));
