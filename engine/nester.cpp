@@ -76,9 +76,11 @@ Nester::Nester(std::vector<twk_core::Part> parts_, Settings settings, Progress p
       stop_(std::move(options.stop)) {
   rings_.reserve(outl.size());
   areas_.reserve(outl.size());
+  least_.reserve(outl.size());
   for (const geo::Geometry& o : outl) {
     rings_.push_back(o.exterior_ring().coords());
     areas_.push_back(o.area());
+    least_.push_back(W > 0.0 ? least_length(o, W, rots) : 0.0);
   }
 }
 

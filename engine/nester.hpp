@@ -121,6 +121,9 @@ class Nester {
 
   // Sum of the outline areas of the pieces on `pl`, one per placement.
   double outline_area(const PlacementList& pl) const;
+  // No layout of the pieces of `counts` is shorter: the longest least length of a piece, or
+  // their outline area over the usable width.
+  double _least_length(const Counts& counts) const;
 
   const std::vector<twk_core::Part> parts;
   const Settings S;
@@ -138,6 +141,7 @@ class Nester {
 
   std::vector<geo::Coords> rings_;  // exterior ring of each outline, closed, as stored
   std::vector<double> areas_;       // outline area of each part
+  std::vector<double> least_;       // least length of each outline along the sheet
   Solver solver_;
   Clock clock_;
   std::stop_token stop_;

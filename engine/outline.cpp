@@ -73,4 +73,30 @@ bool _fits(const geo::Geometry& g, double L, double W, const Angles& rots) {
   return a <= W + FIT_TOL && longer <= L + FIT_TOL;
 }
 
+double least_length(const geo::Geometry& g, double W, const Angles& rots) {
+  if (!rots) {
+    // Any angle: the hull's least width, in whichever direction it lies; the width across the
+    // sheet is left unchecked, so this may be less than the part needs, never more.
+    geo::Coords c = geo::minimum_width_rectangle(g).exterior_ring().coords();
+    if (c.size() < 3) return 0.0;
+    return std::min(std::hypot(c[1].x - c[0].x, c[1].y - c[0].y),
+                    std::hypot(c[2].x - c[1].x, c[2].y - c[1].y));
+  }
+  const geo::Coords ring = g.exterior_ring().coords();
+  double least = std::numeric_limits<double>::infinity();
+  for (double r : *rots) {
+    const geo::AffineMatrix m = geo::rotation_matrix(r, {0.0, 0.0});
+    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+    for (geo::Point p : ring) {
+      const geo::Point q = geo::transform(m, p);
+      x0 = std::min(x0, q.x);
+      x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y);
+      y1 = std::max(y1, q.y);
+    }
+    if (y1 - y0 <= W + FIT_TOL) least = std::min(least, x1 - x0);
+  }
+  return least;
+}
+
 }  // namespace twk_core

@@ -15,4 +15,8 @@ geo::Geometry outline(const geo::Geometry& g, double simplify = 0.2);
 // above 0.
 bool _fits(const geo::Geometry& g, double L, double W, const Angles& rots);
 
+// The least length along the sheet that `g` takes at the allowed angles (none: any angle) at
+// which it fits the usable width W; infinity when it fits at none.
+double least_length(const geo::Geometry& g, double W, const Angles& rots);
+
 }  // namespace twk_core

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace twk_core {
@@ -123,6 +124,35 @@ TEST(Fits, AnyAngleUsesTheLeastAreaRectangle) {
   // The longer side goes along the length only, never across.
   geo::Geometry shorter = geo::rotate(geo::box(0, 0, 1400, 100), 45, {0, 0});
   EXPECT_FALSE(_fits(shorter, 990, 1490, ROTATIONS.at("any")));
+}
+
+TEST(LeastLength, ShortestAllowedTurnThatFitsTheWidth) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const geo::Geometry plate = geo::box(0, 0, 300, 200);
+  const geo::Geometry diamond = geo::rotate(geo::box(0, 0, 100, 100), 45, {0, 0});
+  struct Case {
+    const char* name;
+    const geo::Geometry& g;
+    double W;
+    std::string mode;
+    double want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"as drawn", plate, 250, "none", 300},
+           {"turned is shorter", plate, 350, "90", 200},
+           {"turned is too wide", plate, 250, "90", 300},
+           {"half turn", plate, 350, "180", 300},
+           {"fits nowhere", plate, 150, "90", inf},
+           {"any angle: the least width", diamond, 1000, "any", 100},
+           {"diamond as drawn", diamond, 1000, "none", 100 * std::sqrt(2.0)},
+       }) {
+    SCOPED_TRACE(c.name);
+    const double got = least_length(c.g, c.W, ROTATIONS.at(c.mode));
+    if (std::isinf(c.want))
+      EXPECT_EQ(got, c.want);
+    else
+      EXPECT_NEAR(got, c.want, 1e-9);
+  }
 }
 
 }  // namespace

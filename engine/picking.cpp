@@ -45,4 +45,14 @@ double Nester::outline_area(const PlacementList& pl) const {
   return sum;
 }
 
+double Nester::_least_length(const Counts& counts) const {
+  double area = 0.0, longest = 0.0;
+  for (const auto& [i, n] : counts) {
+    if (n <= 0) continue;
+    area += areas_.at(static_cast<std::size_t>(i)) * n;
+    longest = std::max(longest, least_.at(static_cast<std::size_t>(i)));
+  }
+  return W > 0.0 ? std::max(longest, area / W) : longest;
+}
+
 }  // namespace twk_core

@@ -21,6 +21,8 @@ std::optional<PlacementList> Nester::_try(const Counts& base, const PickList& ex
   Counts trial = base;
   for (int i : extra)
     trial[i] += 1;
+  // No layout of these pieces can fit the sheet: none is searched for.
+  if (_least_length(trial) > L + detail::LENGTH_TOL) return std::nullopt;
   Solved got = _solve(trial, secs);
   bool all = got.placements.size() == static_cast<std::size_t>(detail::pieces(trial));
   if (got.length <= L + detail::LENGTH_TOL && all) return std::move(got.placements);

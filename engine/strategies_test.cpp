@@ -82,6 +82,16 @@ TEST_F(Strategies, TryAcceptsOnlyEveryPieceWithinTheLength) {
   EXPECT_FALSE(n._try({}, {4, 4}, 1));
 }
 
+TEST_F(Strategies, TrySkipsPiecesThatCannotFitTheSheet) {
+  // Six 30 × 30 squares cover 5400 mm² of the 5000: no layout fits, none is searched for.
+  EXPECT_FALSE(n._try(Counts{{2, 1}}, {2, 2, 2, 2, 2}, 3));
+  EXPECT_TRUE(fake.calls().empty());
+  // Five of them may still fit.
+  places({2, 2, 2, 2, 2});
+  EXPECT_TRUE(n._try(Counts{{2, 1}}, {2, 2, 2, 2}, 3));
+  EXPECT_EQ(fake.calls().size(), 1u);
+}
+
 TEST_F(Strategies, TryPassesAnEngineFailureOn) {
   fake.fail("boom");
   EXPECT_THROW(n._try({}, {4}, 1), std::runtime_error);

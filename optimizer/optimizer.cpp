@@ -127,6 +127,8 @@ Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripP
         // A thread that fails (out of memory, say) leaves no layout; the others still count.
         try {
           found[static_cast<std::size_t>(k)] = shorten(p, from, seed, budget);
+          // Nothing shorter exists: the other threads need not search on.
+          if (at_bound(p, found[static_cast<std::size_t>(k)])) inner.request_stop();
         } catch (const std::exception&) {
           found[static_cast<std::size_t>(k)].clear();
         }
@@ -241,6 +243,9 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
   // Half the threads take fewer heights, should the machine be busier than measured.
   if (safer == 0) safer = alone;
   std::mutex mutex;
+  // A layout that reaches the bound ends the restarts at once.
+  std::stop_source restarts;
+  std::stop_callback forward(stop, [&restarts] { restarts.request_stop(); });
   auto keep = [&](Layout got) {
     if (got.size() != first.size()) return false;  // out of time
     const double w = layout_width(p, got);
@@ -248,6 +253,7 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
     if (w < best_width) {
       best = std::move(got);
       best_width = w;
+      if (at_bound(p, best) && layout_fits(p, best)) restarts.request_stop();
     }
     return true;
   };
@@ -262,12 +268,12 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
     std::vector<std::jthread> threads;
     for (int k = 0; k < workers; ++k) {
       threads.emplace_back([&, k] {
-        for (std::uint64_t round = 0; !stop.stop_requested(); ++round) {
+        for (std::uint64_t round = 0; !restarts.stop_requested(); ++round) {
           const auto began = Clock::now();
           Layout got;
           try {
             got = shaken_fill(p, seed_of(k, round), k % 2 == 0 ? alone : safer, 1, restarts_end,
-                              stop);
+                              restarts.get_token());
           } catch (const std::exception&) {
             got.clear();
           }
@@ -279,11 +285,13 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
     }
   } else if (stats.complete && together > 0) {
     // All threads on one layout at a time.
-    for (std::uint64_t round = 0; !stop.stop_requested(); ++round)
-      if (!keep(shaken_fill(p, seed_of(1, round), together, workers, restarts_end, stop))) break;
+    for (std::uint64_t round = 0; !restarts.stop_requested(); ++round)
+      if (!keep(shaken_fill(p, seed_of(1, round), together, workers, restarts_end,
+                            restarts.get_token())))
+        break;
   }
   if (!layout_fits(p, best)) best = first;
-  if (Clock::now() >= end || stop.stop_requested()) return best;
+  if (Clock::now() >= end || stop.stop_requested() || at_bound(p, best)) return best;
   const SearchBudget budget{std::nullopt, start, end, stop, nullptr};
   Layout out;
   try {
@@ -338,6 +346,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   fill.stats = &stats;
   layout = detail::bottom_left_fill(p, fill);
   if (!detail::layout_fits(p, layout)) layout = detail::column_layout(p);
+  if (detail::at_bound(p, layout)) return detail::to_solution(*this, p, layout);
   // Jobs of a few types in many copies also start from columns of a repeated pattern, in their
   // share of the time the first layout has left.
   std::vector<detail::Layout> firsts{std::move(layout)};
@@ -372,7 +381,8 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   const bool search =
       config.max_iterations ? *config.max_iterations > 0 : config.total_computation_time > 0;
   const bool time_left = !timed || Clock::now() < end - detail::SEARCH_RESERVE;
-  if (search && time_left && p.pieces.size() > 1 && !stop.stop_requested()) {
+  if (search && time_left && p.pieces.size() > 1 && !detail::at_bound(p, layout) &&
+      !stop.stop_requested()) {
     if (timed && p.pieces.size() >= detail::LARGE_PIECES)
       layout = detail::improve_large(p, layout, stats, config, start, stop);
     else

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -314,6 +318,54 @@ TEST(StripPacking, TimeLimitIsKept) {
   // measures the real margin.
   EXPECT_LT(processor_seconds() - start, 3.0 * WORKERS);
   expect_feasible(inst, cfg, sol);
+}
+
+TEST(StripPacking, LayoutAtTheLowerBoundEndsTheCall) {
+  // Nothing shorter exists, so a call an hour long, or one bounded by more iterations than could
+  // ever run, returns at once. A watchdog stops a call that searches on anyway: it comes back
+  // stopped, long after the layout was found.
+  const std::vector<double> level{0, 180}, quarters{0, 90};
+  struct Case {
+    const char* name;
+    StripPackingInstance inst;
+    double bound;
+  };
+  const Case cases[] = {
+      // The bar decides the length; the squares fit beside it.
+      {"longest piece",
+       {"bar", 10, {{"bar", rect(100, 6), 1, level}, {"sq", rect(4, 4), 5, std::nullopt}}},
+       100},
+      // The pieces fill the strip: the area decides.
+      {"strip filled", {"fill", 10, {{"r", rect(5, 10), 4, std::vector<double>{0}}}}, 20},
+      // Only turned pieces fill it.
+      {"strip filled when turned", {"turned", 10, {{"r", rect(10, 4), 3, quarters}}}, 12},
+  };
+  for (const Case& c : cases)
+    for (const bool timed : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (timed ? ", timed" : ", iterations"));
+      StripPackingConfig cfg{.total_computation_time = 3600, .seed = 1, .workers = WORKERS};
+      if (!timed) cfg.max_iterations = std::numeric_limits<std::int64_t>::max();
+      std::stop_source stop;
+      std::atomic<bool> stopped{false};
+      StripPackingSolution sol;
+      {
+        std::jthread watchdog([&](std::stop_token done) {
+          std::mutex m;
+          std::condition_variable_any cv;
+          std::unique_lock lock(m);
+          if (!cv.wait_for(lock, done, std::chrono::seconds(30), [] { return false; }) &&
+              !done.stop_requested()) {
+            stopped = true;
+            stop.request_stop();
+          }
+        });
+        sol = c.inst.solve(cfg, stop.get_token());
+      }
+      EXPECT_FALSE(stopped);
+      expect_feasible(c.inst, cfg, sol);
+      EXPECT_EQ(static_cast<int>(sol.placed_items.size()), demand_sum(c.inst));
+      EXPECT_NEAR(sol.width, c.bound, 1e-6);
+    }
 }
 
 TEST(StripPacking, CallsInSeveralThreadsAtOnce) {

@@ -20,6 +20,9 @@ constexpr double MOST = 1e150;
 // whose cost grows with the product of the point counts of two shapes.
 constexpr std::size_t MAX_POINTS = 48;
 
+// A layout this close to the bound, relatively, counts as reaching it.
+constexpr double BOUND_SHARE = 1e-9;
+
 std::vector<double> orientations_of(const Item& item, const std::vector<Point>& ring) {
   if (item.allowed_orientations) {
     std::vector<double> out;
@@ -94,6 +97,14 @@ double layout_width(const Problem& p, const Layout& layout) {
   return w;
 }
 
+bool at_bound(const Problem& p, const Layout& layout) {
+  // Pieces that touch still keep the touch gap, each placement rounds a little, and the area
+  // bound counts the tolerance at the strip's top edge as room.
+  const double share = BOUND_SHARE + EDGE_TOLERANCE / p.height;
+  const double slack = share * p.bound + p.touch * static_cast<double>(layout.size());
+  return layout_width(p, layout) <= p.bound + slack;
+}
+
 StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem& p,
                                  const Layout& layout) {
   StripPackingSolution sol;
@@ -154,6 +165,17 @@ Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig&
       p.pieces.push_back({t});
   }
   reach += sizes;
+  // Shapes may poke past the top edge by half the edge tolerance.
+  double area = 0;
+  for (const Piece& piece : p.pieces) {
+    const ItemType& type = p.types[static_cast<std::size_t>(piece.type)];
+    area += type.area;
+    double least = std::numeric_limits<double>::infinity();
+    for (const Shape& s : type.shapes)
+      least = std::min(least, s.box.x1 - s.box.x0);
+    p.bound = std::max(p.bound, least);
+  }
+  p.bound = std::max(p.bound, area / (p.height + EDGE_TOLERANCE));
   const double separation = cfg.min_items_separation.value_or(0.0);
   if (separation > 0 && !p.pieces.empty()) {
     // Columns a separation apart must still place the pieces to a millionth of their mean size,

@@ -43,6 +43,9 @@ struct Problem {
   double gap = TOUCH_GAP;       // least distance between shapes: the separation or the touch gap
   std::vector<ItemType> types;  // the items that fit the strip, in the instance's order
   std::vector<Piece> pieces;    // largest first
+  // No layout is shorter: the longest of the pieces' least extents along the strip (over the
+  // orientations that fit), and the pieces' area over the strip's height.
+  double bound = 0;
 };
 
 // Where one piece lies: which orientation of its type, and the translation.
@@ -64,6 +67,9 @@ inline double y_high(const Shape& s, double height) {
 }
 
 double layout_width(const Problem& p, const Layout& layout);
+
+// Whether the layout is as short as any can be: within rounding of the problem's bound.
+bool at_bound(const Problem& p, const Layout& layout);
 
 // The layout as the caller sees it: the items' ids, turns and moves of their own rings.
 StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem& p,

@@ -42,12 +42,6 @@ class Search {
     std::iota(all_.begin(), all_.end(), 0);
     for (std::size_t i = 0; i < n_; ++i)
       penalty_.push_back(std::sqrt(std::max(type(i).hull_area, 1e-12)));
-    for (const ItemType& t : p.types) {
-      double narrowest = 1e300;
-      for (const Shape& s : t.shapes)
-        narrowest = std::min(narrowest, s.box.x1 - s.box.x0);
-      min_length_ = std::max(min_length_, narrowest);
-    }
   }
 
   Layout run(const Layout& start);
@@ -150,7 +144,6 @@ class Search {
   std::vector<float> weight_;
   std::vector<std::size_t> raised_;  // i * n + j (i < j) of the pairs whose weight is above 1
   std::vector<double> penalty_;
-  double min_length_ = 0;
   double length_ = 0;
   std::int64_t iterations_ = 0;
   Layout poses_;
@@ -400,7 +393,9 @@ Layout Search::run(const Layout& start) {
         best_width = budget_.shared->width;
       }
     }
-    const double target = std::max(min_length_, best_width * (1 - ratio));
+    // Nothing shorter exists.
+    if (at_bound(p_, best)) break;
+    const double target = std::max(p_.bound, best_width * (1 - ratio));
     if (target >= best_width) break;
     for (std::size_t i = 0; i < n_; ++i)
       place(i, best[i]);
