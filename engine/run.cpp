@@ -78,6 +78,7 @@ std::vector<PlacementList> Nester::sheets_loop(Counts& left, Counts& unplaced,
     } else {
       for (const StripPlacement& p : solved.placements)
         if (_xmax(p.part, p.rotation, p.translation) <= L + detail::LENGTH_TOL) take.push_back(p);
+      if (!late && !take.empty()) take = _largest_kept(std::move(take), left, per);
       if (!late && !take.empty()) take = _fill(take, _counts_left(left, take), per);
       if (!late && outline_area(take) < FULL_ENOUGH * sheet_a) {
         auto alt = _sheet_by_area(left, per);

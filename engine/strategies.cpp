@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <vector>
 
 #include "engine/internal.hpp"
 #include "engine/nester.hpp"
@@ -13,6 +16,7 @@ constexpr int AREA_TRIALS = 3;
 constexpr double FILL_SHARE = 0.8;  // of the free area offered to further pieces
 constexpr int FILL_PASSES = 2;
 constexpr int FILL_TRIALS = 2;  // per pass, halving the pick after a failure
+constexpr std::size_t LARGEST_TRIALS = 2;
 
 }  // namespace
 
@@ -56,6 +60,24 @@ std::optional<PlacementList> Nester::_sheet_by_area(const Counts& left, double s
     extra.resize(static_cast<std::size_t>(SHRINK * static_cast<double>(extra.size())));
   }
   return std::nullopt;
+}
+
+PlacementList Nester::_largest_kept(PlacementList take, const Counts& left, int per) const {
+  auto area = [this](int i) { return areas_.at(static_cast<std::size_t>(i)); };
+  double over = 0.0;  // the largest piece the sheet leaves over
+  for (const auto& [i, n] : _counts_left(left, take))
+    over = std::max(over, area(i));
+  // _pick with room for everything orders the pieces largest first.
+  const PickList order = _pick(left, std::numeric_limits<double>::infinity());
+  // As many pieces as the sheet took, then one fewer, should that leave a smaller piece over.
+  for (std::size_t n = take.size(); n > 0 && n + LARGEST_TRIALS > take.size(); --n) {
+    if (n >= order.size() || !(area(order[n]) < over)) continue;
+    if (stopped()) break;
+    if (auto got = _try({}, PickList(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n)),
+                        detail::add_secs(per)))
+      return std::move(*got);
+  }
+  return take;
 }
 
 PlacementList Nester::_fill(PlacementList take, Counts rest, int per) const {

@@ -152,6 +152,27 @@ TEST_F(Strategies, SheetByAreaStopsWhenATrialSucceedsOrNothingIsLeft) {
   EXPECT_EQ(fake.calls().size(), 3u);
 }
 
+TEST_F(Strategies, LargestKeptTriesToLeaveTheSmallestPiecesOver) {
+  // A 900 and a 600 are larger than the 600 and the 100 the sheet took: one trial of them.
+  places({2, 0});
+  EXPECT_EQ(Nester::_counts(n._largest_kept(placements({0, 3}), {{0, 1}, {3, 1}, {2, 1}}, 6)),
+            (Counts{{2, 1}, {0, 1}}));
+  EXPECT_EQ(fake.sent(), (std::vector<Counts>{{{2, 1}, {0, 1}}}));
+  EXPECT_EQ(fake.limits(), (std::vector<int>{2}));
+
+  // Failing that, one piece fewer; when neither fits, what the sheet took.
+  places({});
+  places({});
+  EXPECT_EQ(n._largest_kept(placements({0, 3}), {{0, 1}, {3, 1}, {2, 1}}, 6), placements({0, 3}));
+  EXPECT_EQ(fake.sent(), (std::vector<Counts>{{{2, 1}, {0, 1}}, {{2, 1}, {0, 1}}, {{2, 1}}}));
+
+  // No trial when the sheet holds the largest pieces already, or ones as large (parts 4 and 5
+  // are both 400 mm²).
+  EXPECT_EQ(n._largest_kept(placements({2, 0}), {{0, 1}, {3, 1}, {2, 1}}, 6), placements({2, 0}));
+  EXPECT_EQ(n._largest_kept(placements({4}), {{5, 1}, {4, 1}}, 6), placements({4}));
+  EXPECT_EQ(fake.calls().size(), 3u);
+}
+
 TEST_F(Strategies, FillTrialTimeIsAThirdOfPerAtLeastTwo) {
   for (auto [per, secs] : std::vector<std::pair<int, int>>{{5, 2}, {12, 4}, {2, 2}}) {
     places({4});  // refused: one piece short, and a pick of one is not halved into another
