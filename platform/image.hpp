@@ -53,7 +53,8 @@ struct ChannelImage {
 };
 
 // Decodes an encoded picture held in memory (PNG, JPEG, GIF, BMP, TGA, PSD, PNM ...). Throws
-// ImageError when it is larger than the limits or cannot be decoded.
+// ImageError when it is larger than the limits or cannot be decoded, and when its data end
+// before the picture does ("the picture is cut short").
 DecodedImage decode_image(std::string_view bytes, const ImageLimits& limits = {});
 
 // Reads and decodes a picture file. Only regular files are opened: devices, pipes and sockets
