@@ -7,6 +7,10 @@
 //   bench_load --metres [entities ...]   the same numbers with a header that says metres
 //   bench_load --perforated [holes ...]  SVG plates of one group with this many round holes
 //                                        (default 100 400 2500)
+//   bench_load --overlapping [entities ...]  plates whose holes overlap one another (default
+//                                        100000)
+//   bench_load --crossing [outlines ...] drawings of stars that cross themselves 861 times each
+//                                        (default 200)
 //   bench_load --file PATH               one drawing of your own
 //   bench_load --write N PATH            writes the plates drawing of N entities to PATH
 //
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,10 +103,14 @@ void print_notes(const twk_dxf::Loaded& loaded) {
     std::printf("  note: %s\n", note.c_str());
 }
 
+std::string temp_path(const char* ext) {
+  return (std::filesystem::temp_directory_path() /
+          ("bench_load_" + std::to_string(::getpid()) + ext))
+      .string();
+}
+
 int run_plates(const std::vector<int>& sizes, int insunits) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("bench_load_" + std::to_string(::getpid()) + ".dxf"))
-                               .string();
+  const std::string path = temp_path(".dxf");
   std::printf("%10s %8s %8s %10s %10s %12s %10s\n", "entities", "MB", "parts", "bad parts",
               "load s", "us/entity", "points");
   int status = 0;
@@ -143,9 +152,7 @@ std::string perforated(int holes) {
 }
 
 int run_perforated(const std::vector<int>& sizes) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("bench_load_" + std::to_string(::getpid()) + ".svg"))
-                               .string();
+  const std::string path = temp_path(".svg");
   std::printf("%10s %8s %10s %10s\n", "holes", "parts", "load s", "points");
   int status = 0;
   for (int holes : sizes) {
@@ -162,6 +169,93 @@ int run_perforated(const std::vector<int>& sizes) {
   return status;
 }
 
+// Plates of 40 × 30 in rows of 100, 50 apart, eight entities each: the outline as four lines, a
+// round hole of two half arcs at (20, 15), a slot with bulged long sides and a reference at
+// (25, 5) to a block of a circle and a bulged square that overlap each other (and touch the
+// round hole), so that every plate's holes need mending.
+std::string generate_overlapping(int plates) {
+  std::string body;
+  body.reserve(static_cast<std::size_t>(plates) * ENTITIES_PER_PLATE * 140);
+  int handle = 0x100;
+  for (int i = 0; i < plates; ++i) {
+    const double x = (i % 100) * 50.0, y = (i / 100) * 50.0;
+    for (const std::string& e :
+         {t::line(x, y, x + 40, y, "CUT"), t::line(x + 40, y, x + 40, y + 30, "CUT"),
+          t::line(x + 40, y + 30, x, y + 30, "CUT"), t::line(x, y + 30, x, y, "CUT"),
+          t::arc(x + 20, y + 15, 5, 0, 180, "CUT"), t::arc(x + 20, y + 15, 5, 180, 360, "CUT"),
+          t::lwpolyline(
+              {{x + 2, y + 2, 0.3}, {x + 8, y + 2, 0}, {x + 8, y + 8, 0.3}, {x + 2, y + 8, 0}},
+              true, "CUT"),
+          t::insert("OVERLAP", x + 25, y + 5, "CUT")})
+      body += stamped(e, handle);
+  }
+  const std::string block =
+      t::block("OVERLAP",
+               t::circle(0, 0, 5) + t::lwpolyline({{0, 0}, {10, 0, 0.5}, {10, 10}, {0, 10}}, true));
+  return t::drawing(body, block, t::Tags()(9, "$ACADVER")(1, "AC1015")(9, "$INSUNITS")(70, 4));
+}
+
+// Every plate must come back as one part, all with the same number of holes.
+int run_overlapping(const std::vector<int>& sizes) {
+  const std::string path = temp_path(".dxf");
+  std::printf("%10s %8s %8s %8s %10s %10s\n", "entities", "MB", "parts", "holes", "load s",
+              "points");
+  int status = 0;
+  for (int entities : sizes) {
+    const int plates = entities / ENTITIES_PER_PLATE;
+    std::size_t bytes = 0;
+    {
+      const std::string text = generate_overlapping(plates);
+      bytes = text.size();
+      std::ofstream(path, std::ios::binary) << text;
+    }
+    Timed got = timed_load(path);
+    const std::size_t holes =
+        got.loaded.parts.empty() ? 0 : got.loaded.parts[0].geom.num_interior_rings();
+    bool same = got.loaded.parts.size() == static_cast<std::size_t>(plates);
+    for (const twk_dxf::Part& p : got.loaded.parts)
+      same = same && p.geom.num_interior_rings() == holes;
+    if (!same) status = 1;
+    std::printf("%10d %8.1f %8zu %8zu %10.3f %10zu%s\n", plates * ENTITIES_PER_PLATE, bytes / 1e6,
+                got.loaded.parts.size(), holes, got.seconds, points_of(got.loaded),
+                same ? "" : "  (plates differ)");
+    print_notes(got.loaded);
+  }
+  std::filesystem::remove(path);
+  std::printf("peak memory: %.1f MB\n", peak_kib() / 1024.0);
+  return status;
+}
+
+// Stars {287/4} of radius 50, 120 apart: 287 points each joined to the fourth next, crossing
+// themselves 861 times.
+std::string generate_crossing(int outlines) {
+  std::string body;
+  for (int i = 0; i < outlines; ++i) {
+    std::vector<t::Vertex> star;
+    for (int k = 0; k < 287; ++k) {
+      const double a = 2 * std::numbers::pi * (k * 4 % 287) / 287;
+      star.push_back({(i % 20) * 120.0 + 50 * std::cos(a), (i / 20) * 120.0 + 50 * std::sin(a)});
+    }
+    body += t::lwpolyline(star, true);
+  }
+  return t::drawing(body);
+}
+
+int run_crossing(const std::vector<int>& sizes) {
+  const std::string path = temp_path(".dxf");
+  std::printf("%10s %8s %8s %10s\n", "outlines", "KB", "parts", "load s");
+  for (int outlines : sizes) {
+    const std::string text = generate_crossing(outlines);
+    std::ofstream(path, std::ios::binary) << text;
+    Timed got = timed_load(path);
+    std::printf("%10d %8.1f %8zu %10.3f\n", outlines, text.size() / 1e3, got.loaded.parts.size(),
+                got.seconds);
+    print_notes(got.loaded);
+  }
+  std::filesystem::remove(path);
+  return 0;
+}
+
 // A number of entities from the command line; nullopt when it is not one of at least a plate.
 std::optional<int> entities_arg(std::string_view arg) {
   int n = 0;
@@ -174,6 +268,7 @@ std::optional<int> entities_arg(std::string_view arg) {
 int usage() {
   std::fprintf(stderr,
                "usage: bench_load [--metres] [entities >= 8 ...] | --perforated [holes >= 8 ...] "
+               "| --overlapping [entities >= 8 ...] | --crossing [outlines >= 8 ...] "
                "| --file PATH | --write N PATH\n");
   return 2;
 }
@@ -195,15 +290,18 @@ int main(int argc, char** argv) {
     std::ofstream(std::string(args[2]), std::ios::binary) << generate(*n / ENTITIES_PER_PLATE, 4);
     return 0;
   }
-  if (!args.empty() && args[0] == "--perforated") {
-    std::vector<int> holes;
+  if (!args.empty() &&
+      (args[0] == "--perforated" || args[0] == "--overlapping" || args[0] == "--crossing")) {
+    std::vector<int> counts;
     for (std::size_t i = 1; i < args.size(); ++i) {
       std::optional<int> n = entities_arg(args[i]);
       if (!n) return usage();
-      holes.push_back(*n);
+      counts.push_back(*n);
     }
-    if (holes.empty()) holes = {100, 400, 2500};
-    return run_perforated(holes);
+    if (args[0] == "--overlapping")
+      return run_overlapping(counts.empty() ? std::vector{100000} : counts);
+    if (args[0] == "--crossing") return run_crossing(counts.empty() ? std::vector{200} : counts);
+    return run_perforated(counts.empty() ? std::vector{100, 400, 2500} : counts);
   }
   int insunits = 4;
   if (!args.empty() && args[0] == "--metres") {

@@ -473,4 +473,10 @@ bool crosses_itself_too_often(const Coords& ring) {
   return self_crossings(ring, MAX_SELF_CROSSINGS) > MAX_SELF_CROSSINGS;
 }
 
+bool RepairBudget::admit(std::size_t crossings) {
+  if (crossings > MAX_SELF_CROSSINGS || crossings > left_) return false;
+  left_ -= crossings;
+  return true;
+}
+
 }  // namespace geo

@@ -26,4 +26,23 @@ inline constexpr std::size_t MAX_SELF_CROSSINGS = 1000;
 // Whether a ring crosses or touches itself more than MAX_SELF_CROSSINGS times.
 bool crosses_itself_too_often(const Coords& ring);
 
+// Crossings the repairs of one drawing may take in all, summed over its outlines: a drawing of
+// hundreds of outlines each just under the cap took a minute to repair.
+inline constexpr std::size_t MAX_DRAWING_CROSSINGS = 10 * MAX_SELF_CROSSINGS;
+
+// What is left of one drawing's repairs. Outlines are put to it in the drawing's order, each
+// with its crossings as self_crossings counts them up to MAX_SELF_CROSSINGS.
+class RepairBudget {
+ public:
+  explicit RepairBudget(std::size_t crossings = MAX_DRAWING_CROSSINGS) : left_(crossings) {}
+
+  // Whether an outline of that many crossings may be repaired: no more than MAX_SELF_CROSSINGS
+  // and no more than are left, which it then uses up. One that does not fit is left out; a
+  // later, smaller one may still fit.
+  bool admit(std::size_t crossings);
+
+ private:
+  std::size_t left_;
+};
+
 }  // namespace geo

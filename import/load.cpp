@@ -147,10 +147,16 @@ Loaded detail::load(const std::string& path, const std::string& units,
                         "check the parts");
   if (units_note) out.notes.push_back(*units_note);
 
-  std::size_t left_out = read.left_out;
+  LeftOut left_out{.crossing_too_often = read.left_out};
   geo::GeometryList polys = build_parts(settled.rings, &left_out);
-  if (left_out)
-    out.notes.push_back(file_name + ": an outline crosses itself too often to repair — left out");
+  if (left_out.crossing_too_often)
+    out.notes.push_back(
+        common::strprintf("%s: %d outline(s) crossing themselves too often to repair — left out",
+                          file_name.c_str(), static_cast<int>(left_out.crossing_too_often)));
+  if (left_out.only_slivers)
+    out.notes.push_back(common::strprintf(
+        "%s: %d outline(s) crossing themselves left only slivers once repaired — left out",
+        file_name.c_str(), static_cast<int>(left_out.only_slivers)));
   if (read.images_left_out)
     out.notes.push_back(
         common::strprintf("%s: %d image(s) placed out of range by their transform — left out",

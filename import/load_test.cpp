@@ -438,8 +438,22 @@ std::string svg_points(const std::vector<t::Vertex>& vs) {
   return out;
 }
 
-TEST(Load, LeavesOutAnOutlineThatCrossesItselfTooOftenToRepair) {
-  const std::string note = ": an outline crosses itself too often to repair — left out";
+// Stars of `svg_points(star(n, m))` in a row, 250 apart.
+std::string svg_stars(int count, int n, int m) {
+  std::string body;
+  for (int i = 0; i < count; ++i) {
+    std::vector<t::Vertex> s = star(n, m);
+    for (t::Vertex& v : s)
+      v.x += 250 * i;
+    body += "<polygon points='" + svg_points(s) + "'/>";
+  }
+  return body;
+}
+
+TEST(Load, NotesEveryOutlineThatCrossesItselfAndIsLeftOut) {
+  const std::string too_often = " outline(s) crossing themselves too often to repair — left out";
+  const std::string slivers =
+      " outline(s) crossing themselves left only slivers once repaired — left out";
   Drawings d;
   struct Case {
     std::string path;
@@ -450,15 +464,27 @@ TEST(Load, LeavesOutAnOutlineThatCrossesItselfTooOftenToRepair) {
       // 1002 crossings: left out before any repair; the plate beside it stays.
       {d.dxf("star.dxf", t::lwpolyline(star(501, 3), true) + t::square(0, 0, 10)),
        1,
-       {"star.dxf" + note}},
+       {"star.dxf: 1" + too_often}},
       {d.svg("star.svg",
              "<g><polygon points='" + svg_points(star(2001, 3)) +
                  "'/><rect width='10' height='10'/></g>",
              "width='400mm' viewBox='0 0 400 400'"),
        1,
-       {"star.svg" + note}},
-      // A figure eight is repaired into its two lobes, as ever.
-      {d.dxf("eight.dxf", t::lwpolyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true)), 2, {}},
+       {"star.svg: 1" + too_often}},
+      {d.dxf("stars.dxf", t::lwpolyline(star(501, 3), true) + t::lwpolyline(star(1001, 2), true)),
+       0,
+       {"stars.dxf: 2" + too_often, "No closed shapes found"}},
+      // A figure eight of lobes below half a square millimetre, and one of 25 mm² each.
+      {d.dxf("eights.dxf", t::lwpolyline({{0, 0}, {2, 0.98}, {2, 0}, {0, 0.98}}, true) +
+                               t::lwpolyline({{5, 0}, {7, 0.98}, {7, 0}, {5, 0.98}}, true) +
+                               t::lwpolyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true)),
+       2,
+       {"eights.dxf: 2" + slivers}},
+      // Eleven stars of 1000 crossings each: the drawing's repairs stop after ten.
+      {d.svg("budget.svg", "<g>" + svg_stars(11, 500, 3) + "</g>",
+             "width='400mm' viewBox='0 0 400 400'"),
+       10,
+       {"budget.svg: 1" + too_often}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

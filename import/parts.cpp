@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "geometry/crossings.hpp"
 #include "geometry/strtree.hpp"
+#include "import/parallel.hpp"
 
 namespace twk_dxf {
 
@@ -75,6 +77,110 @@ std::vector<Sized> sized(const geo::GeometryList& polys) {
   return out;
 }
 
+// One ring as the import first sees it.
+struct Examined {
+  std::optional<geo::Geometry> poly;  // none when too short to enclose anything, or left out
+  bool valid = true;
+  std::size_t crossings = 0;  // of a ring that is not valid, up to MAX_SELF_CROSSINGS + 1
+  bool repair = false;        // not valid, and the drawing's repair budget allows its repair
+};
+
+Examined examined(const Ring& ring) {
+  Examined out;
+  std::optional<geo::Coords> coords = ring_coords(ring);
+  if (!coords) return out;
+  out.poly = geo::polygon(*coords);
+  out.valid = out.poly->is_valid();
+  if (!out.valid) out.crossings = geo::self_crossings(*coords, geo::MAX_SELF_CROSSINGS);
+  return out;
+}
+
+// The pieces of at least MIN_AREA of a ring, repaired when it is not valid. A repair may leave
+// holes inside a piece (a ring that loops around itself); the outline alone counts, since
+// holes come from rings of their own.
+geo::GeometryList kept_pieces(const Examined& e) {
+  const geo::GeometryList parts =
+      e.valid ? geo::GeometryList{*e.poly} : pieces(geo::make_valid(*e.poly));
+  geo::GeometryList out;
+  for (const geo::Geometry& piece : parts)
+    if (!piece.is_empty() && piece.area() >= MIN_AREA)
+      out.push_back(piece.num_interior_rings() ? geo::polygon(piece.exterior_ring()) : piece);
+  return out;
+}
+
+// Holes that meet (overlap or touch) gathered into groups, each group in ascending order, the
+// groups in the order of their first holes.
+std::vector<std::vector<std::size_t>> meeting_groups(const geo::GeometryList& holes) {
+  std::vector<std::size_t> root(holes.size());
+  for (std::size_t i = 0; i < holes.size(); ++i)
+    root[i] = i;
+  auto find = [&](std::size_t i) {
+    while (root[i] != i)
+      i = root[i] = root[root[i]];
+    return i;
+  };
+  const geo::StrTree index(holes);
+  for (std::size_t i = 0; i < holes.size(); ++i)
+    for (std::size_t j : index.query(holes[i]))
+      if (j > i && find(i) != find(j) && geo::intersects(holes[i], holes[j]))
+        root[std::max(find(i), find(j))] = std::min(find(i), find(j));
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<std::size_t> group_of(holes.size());
+  for (std::size_t i = 0; i < holes.size(); ++i) {
+    const std::size_t r = find(i);
+    if (r == i) {
+      group_of[i] = groups.size();
+      groups.emplace_back();
+    }
+    groups[group_of[r]].push_back(i);
+  }
+  return groups;
+}
+
+// The outline less the union of its holes, when that is the polygon the repair of the outline
+// with its holes keeps: the holes lie within the outline, meet its boundary at most in points,
+// leave it in one piece (the repair takes a hole along the boundary, or holes that tile the
+// outline, back as material), and what is left is larger than the places where holes overlap
+// one another, which the repair keeps as islands. Holes that meet are united group by group,
+// and the outline with the groups as holes must be valid: many times faster than the repair.
+std::optional<geo::Geometry> outline_less_holes(const geo::Geometry& outline,
+                                                const geo::GeometryList& inner) {
+  geo::GeometryList rings;
+  double overlaps = 0.0;
+  for (const std::vector<std::size_t>& group : meeting_groups(inner)) {
+    geo::GeometryList members;
+    for (std::size_t i : group) {
+      members.push_back(inner[i]);
+      overlaps += inner[i].area();
+    }
+    const geo::Geometry united = members.size() == 1 ? members[0] : geo::unary_union(members);
+    overlaps -= united.area();
+    for (const geo::Geometry& piece : pieces(united)) {
+      // Material enclosed by holes: the outline would fall apart.
+      if (piece.num_interior_rings() != 0) return std::nullopt;
+      rings.push_back(piece.exterior_ring());
+    }
+  }
+  geo::Geometry rest = geo::polygon(outline.exterior_ring(), rings);
+  if (!rest.is_valid() || !(rest.area() > overlaps)) return std::nullopt;
+  return rest;
+}
+
+// The part of an outline (a polygon without holes) and the polygons directly inside it; none
+// when its holes cover it whole.
+std::optional<geo::Geometry> with_holes(const geo::Geometry& outline,
+                                        const geo::GeometryList& inner) {
+  geo::GeometryList holes;
+  holes.reserve(inner.size());
+  for (const geo::Geometry& p : inner)
+    holes.push_back(p.exterior_ring());
+  geo::Geometry part = geo::polygon(outline.exterior_ring(), holes);
+  if (part.is_valid()) return part;
+  if (std::optional<geo::Geometry> rest = outline_less_holes(outline, inner)) return rest;
+  // Holes touching or crossing their outline: keep the largest piece of the repair.
+  return geo::largest_polygon(geo::make_valid(part));
+}
+
 }  // namespace
 
 geo::GeometryList _dedupe(const geo::GeometryList& polys, double tol) {
@@ -106,29 +212,41 @@ geo::GeometryList _dedupe(const geo::GeometryList& polys, double tol) {
   return out;
 }
 
-geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out) {
+geo::GeometryList _polys(const std::vector<Ring>& rings, LeftOut* left_out,
+                         const BuildOptions& options) {
+  std::vector<Examined> seen(rings.size());
+  for_each_index(rings.size(), options.threads,
+                 [&](std::size_t i) { seen[i] = examined(rings[i]); });
+  // The repairs the drawing's budget allows are settled in the rings' order, whatever the
+  // threads.
+  geo::RepairBudget budget(options.repair_crossings);
+  LeftOut missing;
+  for (Examined& e : seen) {
+    if (!e.poly || e.valid) continue;
+    e.repair = budget.admit(e.crossings);
+    if (e.repair) continue;
+    ++missing.crossing_too_often;
+    e.poly.reset();
+  }
+  std::vector<geo::GeometryList> kept(rings.size());
+  for_each_index(rings.size(), options.threads, [&](std::size_t i) {
+    if (seen[i].poly) kept[i] = kept_pieces(seen[i]);
+  });
   geo::GeometryList out;
-  for (const Ring& ring : rings) {
-    std::optional<geo::Coords> coords = ring_coords(ring);
-    if (!coords) continue;
-    const geo::Geometry poly = geo::polygon(*coords);
-    const bool valid = poly.is_valid();
-    if (!valid && geo::crosses_itself_too_often(*coords)) {
-      if (left_out) ++*left_out;
-      continue;
-    }
-    const geo::GeometryList parts = valid ? geo::GeometryList{poly} : pieces(geo::make_valid(poly));
-    // A repair may leave holes inside a piece (a ring that loops around itself); the outline
-    // alone counts, since holes come from rings of their own.
-    for (const geo::Geometry& piece : parts)
-      if (!piece.is_empty() && piece.area() >= MIN_AREA)
-        out.push_back(piece.num_interior_rings() ? geo::polygon(piece.exterior_ring()) : piece);
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    if (seen[i].repair && kept[i].empty()) ++missing.only_slivers;
+    out.insert(out.end(), kept[i].begin(), kept[i].end());
+  }
+  if (left_out) {
+    left_out->crossing_too_often += missing.crossing_too_often;
+    left_out->only_slivers += missing.only_slivers;
   }
   return _dedupe(out);
 }
 
-geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_out) {
-  std::vector<Sized> polys = sized(_polys(rings, left_out));
+geo::GeometryList build_parts(const std::vector<Ring>& rings, LeftOut* left_out,
+                              const BuildOptions& options) {
+  std::vector<Sized> polys = sized(_polys(rings, left_out, options));
   std::stable_sort(polys.begin(), polys.end(),
                    [](const Sized& a, const Sized& b) { return a.area > b.area; });
   const std::size_t n = polys.size();
@@ -150,26 +268,17 @@ geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_
     }
   }
   // The holes of each part, in ascending order.
-  std::vector<std::vector<std::size_t>> holes_of(n);
+  std::vector<geo::GeometryList> holes_of(n);
   for (std::size_t j = 0; j < n; ++j)
     if (parent[j] >= 0 && depth[j] % 2 != 0)
-      holes_of[static_cast<std::size_t>(parent[j])].push_back(j);
+      holes_of[static_cast<std::size_t>(parent[j])].push_back(polys[j].poly);
+  std::vector<std::optional<geo::Geometry>> built(n);
+  for_each_index(n, options.threads, [&](std::size_t i) {
+    if (depth[i] % 2 == 0) built[i] = with_holes(polys[i].poly, holes_of[i]);
+  });
   geo::GeometryList out;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (depth[i] % 2 != 0) continue;
-    geo::GeometryList holes;
-    for (std::size_t j : holes_of[i])
-      holes.push_back(polys[j].poly.exterior_ring());
-    geo::Geometry part = geo::polygon(polys[i].poly.exterior_ring(), holes);
-    if (!part.is_valid()) {
-      // A hole touching or crossing its outline: keep the largest piece of the repair, or leave
-      // the part out when the holes cover it whole.
-      std::optional<geo::Geometry> best = geo::largest_polygon(geo::make_valid(part));
-      if (!best) continue;
-      part = *best;
-    }
-    out.push_back(part);
-  }
+  for (std::optional<geo::Geometry>& part : built)
+    if (part) out.push_back(std::move(*part));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/crossings.hpp"
 #include "geometry/geometry.hpp"
 #include "import/dxf_rings.hpp"
 
@@ -13,19 +14,37 @@ namespace twk_dxf {
 // Smallest polygon area (mm²) that stays; a polygon of exactly this area stays.
 inline constexpr double MIN_AREA = 0.5;
 
+// Outlines of a drawing that the import leaves out, by why, for the notes.
+struct LeftOut {
+  // Not repaired: crossing themselves more than geo::MAX_SELF_CROSSINGS times, or more often
+  // than the repairs of the drawing's earlier outlines left room for (geo::RepairBudget).
+  std::size_t crossing_too_often = 0;
+  // Crossing themselves, and nothing of at least MIN_AREA left of them once repaired.
+  std::size_t only_slivers = 0;
+};
+
+struct BuildOptions {
+  unsigned threads = 0;  // threads to spread the work over; 0: one per core
+  // Crossings the drawing's repairs may take in all (geo::RepairBudget).
+  std::size_t repair_crossings = geo::MAX_DRAWING_CROSSINGS;
+};
+
 // The polygons of a drawing's rings, one per part, each with the outer boundaries of the
 // polygons lying directly inside it as holes (an island inside a hole is a part of its own).
 // Largest outer contour first. Rings that cross themselves are split, pieces below MIN_AREA and
-// near-identical copies vanish; a part whose repair leaves no polygon is left out. A ring that
-// crosses itself too often to be repaired (geo::MAX_SELF_CROSSINGS) is left out and counted
-// in `left_out` when given.
-geo::GeometryList build_parts(const std::vector<Ring>& rings, std::size_t* left_out = nullptr);
+// near-identical copies vanish; a part whose repair leaves no polygon is left out. Rings that
+// cross themselves and are left out are counted in `left_out` when given. The parts and counts
+// are the same for any number of threads.
+geo::GeometryList build_parts(const std::vector<Ring>& rings, LeftOut* left_out = nullptr,
+                              const BuildOptions& options = {});
 
 // Every ring as valid polygons without holes (a ring that crosses itself gives several), pieces
 // below MIN_AREA dropped, duplicates removed; ascending area. A ring too short to enclose
-// anything (fewer than four points once closed) is set aside, and so is one that crosses
-// itself too often to be repaired (counted in `left_out`).
-geo::GeometryList _polys(const std::vector<Ring>& rings, std::size_t* left_out = nullptr);
+// anything (fewer than four points once closed) is set aside. Rings that cross themselves are
+// repaired while the drawing's repair budget lasts, taken in the rings' order; those left out
+// are counted in `left_out`.
+geo::GeometryList _polys(const std::vector<Ring>& rings, LeftOut* left_out = nullptr,
+                         const BuildOptions& options = {});
 
 // The polygons that duplicate no polygon kept before them, in ascending area: two polygons are
 // duplicates when their bounds agree within `tol` (mm) and their symmetric difference is at most

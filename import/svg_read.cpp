@@ -110,7 +110,9 @@ geo::Geometry image_area(const std::vector<Contour>& pics) {
 }  // namespace
 
 std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours,
-                                                 std::size_t* left_out) {
+                                                 std::size_t* left_out, geo::RepairBudget* budget) {
+  geo::RepairBudget own;
+  if (budget == nullptr) budget = &own;
   std::set<ContourKey> seen;
   struct Sized {
     geo::Geometry poly;
@@ -122,7 +124,7 @@ std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& con
     if (!seen.insert(contour_key(c)).second) continue;
     std::optional<geo::Geometry> p = contour_polygon(c);
     if (!p) continue;
-    if (!p->is_valid() && geo::crosses_itself_too_often(c)) {
+    if (!p->is_valid() && !budget->admit(geo::self_crossings(c, geo::MAX_SELF_CROSSINGS))) {
       if (left_out) ++*left_out;
       continue;
     }
@@ -154,6 +156,7 @@ SvgShapes parse_svg(const std::string& path) {
   out.sc = platform::svg_scale(root);
   const double sc = out.sc;
   const ImageWalk imgs(sc, std::filesystem::absolute(path).parent_path(), out.images_left_out);
+  geo::RepairBudget budget;
   const platform::XmlElement layer = root.find(SVG + "g").value_or(root);
   for (const platform::XmlElement& ch : layer.children()) {
     const std::string& tag = ch.tag();
@@ -173,7 +176,7 @@ SvgShapes parse_svg(const std::string& path) {
     }
     const std::vector<Contour> pics =
         group || image ? imgs(ch, AffineMatrix{}) : std::vector<Contour>{};
-    std::optional<geo::Geometry> g = _part_from_contours(contours, &out.left_out);
+    std::optional<geo::Geometry> g = _part_from_contours(contours, &out.left_out, &budget);
     if (!pics.empty()) {
       geo::Geometry pg = image_area(pics);
       g = !g || g->is_empty() ? pg : geo::unary_union(geo::GeometryList{*g, pg});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/crossings.hpp"
 #include "geometry/geometry.hpp"
 #include "import/svg_geom.hpp"
 
@@ -14,7 +15,8 @@ namespace kd_geom {
 struct SvgShapes {
   geo::GeometryList shapes;  // one per child of the layer that gives any area, in document order
   double sc = 1.0;           // millimetres per user unit
-  std::size_t left_out = 0;  // outlines that crossed themselves too often to be repaired
+  // Outlines that crossed themselves too often to be repaired, or beyond the drawing's budget.
+  std::size_t left_out = 0;
   std::size_t images_left_out = 0;  // images their transforms place beyond the range of doubles
 };
 
@@ -33,8 +35,11 @@ SvgShapes parse_svg(const std::string& path);
 // hole, one inside that hole is an island. The same outline given twice (in any order,
 // direction or start point) counts once; contours of fewer than 3 points and those that vanish
 // when repaired are left out, and so are those that cross themselves too often to be repaired
-// (counted in `left_out` when given). None when nothing is left.
+// (counted in `left_out` when given): more than geo::MAX_SELF_CROSSINGS times, or more than
+// `budget` has left (a drawing's budget, shared by its groups; a fresh one when none is given).
+// None when nothing is left.
 std::optional<geo::Geometry> _part_from_contours(const std::vector<Contour>& contours,
-                                                 std::size_t* left_out = nullptr);
+                                                 std::size_t* left_out = nullptr,
+                                                 geo::RepairBudget* budget = nullptr);
 
 }  // namespace kd_geom
