@@ -212,13 +212,16 @@ NeonProLayout neon_pro(const GeometryList& parts, const NeonProOptions& o) {
         layout.tubes.push_back(std::move(piece));
     }
   }
+  // The holes are counted as soon as the tubes are known, before their glass is drawn: a
+  // million tubes' glass took over 2 GB before the holes were refused.
+  const bool holes = o.support_step > 0.0 && o.hole > 0.0;
+  auto holes_of = [&](double L) { return std::max(2LL, ceil_count(L / o.support_step) + 1); };
+  if (holes) count_per_tube(layout.tubes, "neon_pro holes", holes_of);
   if (o.tube > 0.0) {
     for (const Geometry& tube : layout.tubes)
       layout.glass.push_back(geo::buffer(tube, o.tube / 2.0));
   }
-  if (o.support_step > 0.0 && o.hole > 0.0) {
-    auto holes_of = [&](double L) { return std::max(2LL, ceil_count(L / o.support_step) + 1); };
-    count_per_tube(layout.tubes, "neon_pro holes", holes_of);
+  if (holes) {
     for (const Geometry& tube : layout.tubes) {
       const double L = tube.length();
       const long long m = holes_of(L);
