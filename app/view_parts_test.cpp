@@ -93,18 +93,20 @@ TEST_F(ViewTest, LongNamesAreCutInTheMiddleToFitTheirCell) {
 
 TEST_F(ViewTest, PointingAtAPartTypeShowsItsFullLabelAsWritten) {
   open();
-  give_parts({part("[exit]", 100, 100), part("$x {y", 100, 100, 4)});
+  // The thumbnails' labels drop the shared "plate-"; the status line gives the names whole.
+  give_parts({part("plate-[exit]", 100, 100), part("plate-$x {y", 100, 100, 4)});
+  EXPECT_THAT(texts(), ElementsAre("1  [exit]  \u00d7 1", "2  $x {y  \u00d7 4"));
   auto point_at = [&](int i) {
     geo::Bounds b = extent(coords(of_kind("polygon", "pv" + std::to_string(i))[0]));
     event("<Motion>", static_cast<int>((b.x0 + b.x1) / 2), static_cast<int>((b.y0 + b.y1) / 2));
   };
   point_at(0);
   point_at(1);
-  EXPECT_EQ(app->v_status.get(), "2  $x {y  \u00d7 4");
+  EXPECT_EQ(app->v_status.get(), "2  plate-$x {y  \u00d7 4");
   event("<Motion>", 1, 1);  // leaving keeps the text
-  EXPECT_EQ(app->v_status.get(), "2  $x {y  \u00d7 4");
+  EXPECT_EQ(app->v_status.get(), "2  plate-$x {y  \u00d7 4");
   point_at(0);
-  EXPECT_EQ(app->v_status.get(), "1  [exit]  \u00d7 1");
+  EXPECT_EQ(app->v_status.get(), "1  plate-[exit]  \u00d7 1");
   EXPECT_TRUE(root.root_exists());
   EXPECT_THAT(dialogs.messages(), IsEmpty());
 }
