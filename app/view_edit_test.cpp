@@ -195,7 +195,7 @@ TEST_F(EditTest, KeysAndButtonsTurnTheSelectedPartInPlaceByQuarterTurns) {
 TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
   open();
   twk_core::Placed a = piece(0, 12, 600, 300, 100);
-  install_at_a_third(result_of({{a}}));
+  install_at_a_third(result_of({{a}, {piece(0, 5, 5, 10, 10)}}));
   mark();
   key("Left");  // nothing selected: no edit and no redraw
   EXPECT_FALSE(redrawn());
@@ -228,6 +228,30 @@ TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
   key("x");
   key("space", 1);
   EXPECT_FALSE(redrawn());
+  // Neither do the arrows while the selected part's sheet is not the one shown.
+  driver.click(widget(".body.mid.nav.next"));
+  std::size_t records = app->view().undo().size();
+  geo::Bounds kept = placed(0, 0).geom.bounds();
+  for (const char* k : {"Left", "Right", "Up", "Down"})
+    key(k);
+  EXPECT_EQ(app->view().undo().size(), records);
+  EXPECT_EQ(placed(0, 0).geom.bounds().x0, kept.x0);
+  EXPECT_EQ(placed(1, 0).geom.bounds().x0, 5);
+}
+
+// The keys that turn and nudge are bound on the canvas: a click on it must take the keyboard
+// away from whatever had it.
+TEST_F(EditTest, AClickOnTheCanvasTakesTheKeyboard) {
+  open();
+  install_at_a_third(result_of({{piece(0, 900, 600, 300, 100)}}));
+  driver.focus(app->parts_pane().tree);
+  press(px(1000, 650));
+  release(px(1000, 650));
+  EXPECT_EQ(root.call({"focus"}), cv().path());
+  // A key typed now, wherever Tk sends it, turns the part.
+  root.call({"event", "generate", root.call({"focus"}), "<KeyPress>", "-keysym", "r"});
+  driver.pump();
+  EXPECT_EQ(placed(0, 0).rotation, 90);
 }
 
 TEST_F(EditTest, UsedLengthAndSummaryFollowAMoveAndItsUndo) {
