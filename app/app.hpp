@@ -157,6 +157,8 @@ class App {
   SettingsPanel settings_;
   PartsList parts_;
   std::unique_ptr<PartsPane> pane_;
+  // The sheet label above the canvas, which the layout view writes; before the view.
+  std::unique_ptr<CutLabel> sheet_label_;
   std::unique_ptr<LayoutView> view_;
   NestingRun run_;
 

@@ -116,6 +116,8 @@ TEST_F(AppTest, NothingIsCutAtTheStartSize) {
   while (!todo.empty()) {
     std::string w = todo.back();
     todo.pop_back();
+    // A line of a row of buttons that the row does not need at this width is not shown at all.
+    if (root.call({"winfo", "manager", w}).empty()) continue;
     std::string parent = root.call({"winfo", "parent", w});
     long long right = root.call_int({"winfo", "rootx", w}) + root.call_int({"winfo", "width", w});
     long long edge =

@@ -1,8 +1,14 @@
 // The main window's widgets, laid out once while the window object is built: a toolbar over a
 // body of three panes (parts, canvas, settings).
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app.hpp"
+#include "app/cut_label.hpp"
 #include "app/widgets.hpp"
 #include "common/numbers.hpp"
 
@@ -19,6 +25,68 @@ constexpr const char* HELP_TEXT =
     "Click a part to select it \u00b7 drag to move \u00b7 R / Shift+R rotate 90\u00b0 \u00b7 "
     "arrows nudge 1 mm (Shift: 10 mm) \u00b7 Ctrl+Z undo \u00b7 wheel zoom \u00b7 right drag "
     "pan \u00b7 right double-click fit";
+
+// One item of a row of buttons that may take more than one line: its pack padding, the group of
+// items it belongs to (a group stays together on a line), and whether it lines up from the right
+// end.
+struct RowItem {
+  tk::Widget w;
+  tk::Word padx;
+  int group = 0;
+  bool right = false;
+};
+
+int pad_sum(const tk::Word& padx) {
+  std::vector<std::string> pads = tk::split_list(padx);
+  int sum = 0;
+  for (const std::string& p : pads)
+    sum += static_cast<int>(common::parse_float(p));
+  return pads.size() == 1 ? 2 * sum : sum;
+}
+
+int width_of(tk::Interpreter& tcl, const RowItem& item) {
+  return static_cast<int>(tcl.call_int({"winfo", "reqwidth", item.w})) + pad_sum(item.padx);
+}
+
+// Packs each item into the line `at[i]` (the items were made after the line frames, so they lie
+// above them), and shows the lines in use, top to bottom.
+void pack_lines(tk::Interpreter& tcl, const std::vector<tk::Widget>& lines,
+                const std::vector<RowItem>& items, const std::vector<int>& at) {
+  for (const tk::Widget& line : lines)
+    tcl.call({"pack", "forget", line});
+  for (std::size_t i = 0; i < items.size(); ++i)
+    items[i].w.pack({"-in", lines[static_cast<std::size_t>(at[i])], "-side",
+                     items[i].right ? "right" : "left", "-padx", items[i].padx});
+  int used = *std::max_element(at.begin(), at.end());
+  for (int r = 0; r <= used; ++r)
+    lines[static_cast<std::size_t>(r)].pack({"-side", "top", "-fill", "x"});
+}
+
+// The row of the toolbar each item goes to, when the bar has `width` pixels and `rows` rows:
+// groups fill a row from the left until the next does not fit, and the items of the right end
+// close the last row, or open one of their own. No button is ever cut short or hidden, at the
+// price of a second row on a narrow screen.
+std::vector<int> bar_rows(tk::Interpreter& tcl, const std::vector<RowItem>& items, int width,
+                          int rows) {
+  std::vector<int> at(items.size(), 0);
+  int row = 0, x = 0;
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t end = i;
+    int group_width = 0;
+    while (end < items.size() && items[end].group == items[i].group) {
+      group_width += width_of(tcl, items[end]);
+      ++end;
+    }
+    if (x > 0 && x + group_width > width && row + 1 < rows) {
+      ++row;
+      x = 0;
+    }
+    for (; i < end; ++i)
+      at[i] = row;
+    x += group_width;
+  }
+  return at;
+}
 
 }  // namespace
 
@@ -63,79 +131,104 @@ void App::_ui() {
 void App::_toolbar() {
   tk::Widget bar = tk::make(root, "ttk::frame", ".bar", {"-padding", tk::list({8, 6})});
   bar.pack({"-side", "top", "-fill", "x"});
-  button(ui, ".bar.add", "Add files\u2026", [this] { pane_->ask_files(); }).pack({"-side", "left"});
-  button(ui, ".bar.remove", "Remove", [this] {
-    pane_->remove_sel();
-  }).pack({"-side", "left", "-padx", 4});
-  button(ui, ".bar.clear", "Clear", [this] { pane_->clear(); }).pack({"-side", "left"});
-  b_nest = button(ui, ".bar.nest", "NEST", [this] { nest(); });
-  b_nest.pack({"-side", "left", "-padx", pad(18, 4)});
-  b_dxf = button(ui, ".bar.dxf", "Save DXF\u2026", [this] { save_dxf(); }, {"-state", "disabled"});
-  b_dxf.pack({"-side", "left", "-padx", 4});
-  b_pdf = button(ui, ".bar.pdf", "Save PDF report\u2026", [this] { save_pdf(); },
-                 {"-state", "disabled"});
-  b_pdf.pack({"-side", "left"});
-  b_book =
-      button(ui, ".bar.book", "Book sheets from stock", [this] { book(); }, {"-state", "disabled"});
-  b_book.pack({"-side", "left", "-padx", pad(18, 4)});
-  button(ui, ".bar.stock", "Stock\u2026", [this] { stock_dialog(); }).pack({"-side", "left"});
-  button(ui, ".bar.quote", "Quote\u2026", [this] {
-    quote_dialog();
-  }).pack({"-side", "left", "-padx", 4});
-  tk::make(root, "ttk::label", ".bar.version",
-           {"-text", std::string(APP) + " " + VERSION, "-foreground", "#888"})
-      .pack({"-side", "right"});
-  button(ui, ".bar.report", "Report a problem\u2026", [this] {
-    report_dialog();
-  }).pack({"-side", "right", "-padx", 4});
+  // The buttons are packed into rows of the bar; the rows go first, so that they lie under the
+  // buttons in the stacking order.
+  auto rows = std::make_shared<std::vector<tk::Widget>>();
+  for (const char* name : {"row0", "row1", "row2"})
+    rows->push_back(tk::make(root, "ttk::frame", bar.child(name)));
+  auto items = std::make_shared<std::vector<RowItem>>();
+  int group = 0;
+  auto add = [&](tk::Widget w, tk::Word padx, bool right = false) {
+    items->push_back({std::move(w), std::move(padx), group, right});
+    return items->back().w;
+  };
+  add(button(ui, ".bar.add", "Add files\u2026", [this] { pane_->ask_files(); }), 0);
+  add(button(ui, ".bar.remove", "Remove", [this] { pane_->remove_sel(); }), 4);
+  add(button(ui, ".bar.clear", "Clear", [this] { pane_->clear(); }), 0);
+  ++group;
+  b_nest = add(button(ui, ".bar.nest", "NEST", [this] { nest(); }), pad(18, 4));
+  b_dxf = add(button(ui, ".bar.dxf", "Save DXF\u2026", [this] { save_dxf(); },
+                     {"-state", "disabled"}),
+              4);
+  b_pdf = add(button(ui, ".bar.pdf", "Save PDF report\u2026", [this] { save_pdf(); },
+                     {"-state", "disabled"}),
+              0);
+  ++group;
+  b_book = add(button(ui, ".bar.book", "Book sheets from stock", [this] { book(); },
+                      {"-state", "disabled"}),
+               pad(18, 4));
+  add(button(ui, ".bar.stock", "Stock\u2026", [this] { stock_dialog(); }), 0);
+  add(button(ui, ".bar.quote", "Quote\u2026", [this] { quote_dialog(); }), 4);
+  ++group;
+  add(tk::make(root, "ttk::label", ".bar.version",
+               {"-text", std::string(APP) + " " + VERSION, "-foreground", "#888"}),
+      0, true);
+  add(button(ui, ".bar.report", "Report a problem\u2026", [this] { report_dialog(); }), 4, true);
+  auto shown = std::make_shared<std::vector<int>>();
+  auto lay_out = [this, rows, items, shown](int width) {
+    std::vector<int> at = bar_rows(root, *items, width, static_cast<int>(rows->size()));
+    if (at == *shown) return;
+    *shown = at;
+    pack_lines(root, *rows, *items, at);
+  };
+  lay_out(std::numeric_limits<int>::max());
+  // The bar's padding: 8 pixels at either end.
+  ui.bind(bar, "<Configure>", [lay_out](const tk::Event& e) { lay_out(e.width - 2 * 8); });
 }
 
 void App::_mid_pane(const tk::Widget& mid) {
   tk::Widget nav = tk::make(root, "ttk::frame", mid.child("nav"));
   nav.pack({"-fill", "x"});
-  button(ui, nav.child("prev"), "\u25c0", [this] { view_->_sheet(-1); }, {"-width", 3})
-      .pack({"-side", "left"});
-  // Until the row has its width (below), the label wraps at about the width of its first text,
-  // so that a longer text drawn meanwhile does not widen the pane.
-  tk::Widget l_sheet = tk::make(root, "ttk::label", nav.child("sheet"),
-                                {"-text", "No result yet", "-wraplength", 100});
-  l_sheet.pack({"-side", "left", "-padx", 8});
-  button(ui, nav.child("next"), "\u25b6", [this] { view_->_sheet(1); }, {"-width", 3})
-      .pack({"-side", "left"});
-  button(ui, nav.child("parts"), "Parts", [this] {
-    view_->_show_parts();
-  }).pack({"-side", "right"});
-  button(ui, nav.child("improve"), "Improve", [this] {
-    improve();
-  }).pack({"-side", "right", "-padx", pad(4, 12)});
-  button(ui, nav.child("cw"), "\u27f3 90\u00b0", [this] {
-    view_->_rotate(-90);
-  }).pack({"-side", "right"});
-  button(ui, nav.child("ccw"), "\u27f2 90\u00b0", [this] {
-    view_->_rotate(90);
-  }).pack({"-side", "right", "-padx", 4});
-  button(ui, nav.child("layout"), "Layout", [this] {
-    view_->_show_layout();
-  }).pack({"-side", "right", "-padx", 4});
-  // The sheet label's text can be longer than the room the buttons leave it, most of all with a
-  // conflict warning: it then wraps there instead of pushing buttons out of the row.
-  ui.bind(nav, "<Configure>", [this, nav, l_sheet](const tk::Event& e) {
-    int room = e.width - 4;  // the label's own border and padding
-    for (const std::string& w : root.call_list({"winfo", "children", nav})) {
-      std::vector<std::string> info = root.call_list({"pack", "info", w});
-      for (std::size_t i = 0; i + 1 < info.size(); i += 2)
-        if (info[i] == "-padx") {
-          std::vector<std::string> pads = tk::split_list(tk::Word(info[i + 1]));
-          for (const std::string& pd : pads)
-            room -= static_cast<int>(common::parse_float(pd)) * (pads.size() == 1 ? 2 : 1);
-        }
-      if (w != l_sheet.path()) room -= static_cast<int>(root.call_int({"winfo", "reqwidth", w}));
+  std::vector<tk::Widget> lines{tk::make(root, "ttk::frame", nav.child("line0")),
+                                tk::make(root, "ttk::frame", nav.child("line1"))};
+  sheet_label_ = std::make_unique<CutLabel>(root, nav.child("sheet"), v_status);
+  const tk::Widget& l_sheet = sheet_label_->widget();
+  // The sheet label between its arrows (group 0), and the view's buttons (group 1), as wide as
+  // their texts: the middle pane of a 1024-pixel screen has no room for wider ones.
+  const tk::Words natural{"-width", 0};
+  std::vector<RowItem> items{
+      {button(ui, nav.child("prev"), "\u25c0", [this] { view_->_sheet(-1); }, {"-width", 3}), 0},
+      {l_sheet, 8},
+      {button(ui, nav.child("next"), "\u25b6", [this] { view_->_sheet(1); }, {"-width", 3}), 0},
+      {button(ui, nav.child("parts"), "Parts", [this] { view_->_show_parts(); }, natural), 0, 1,
+       true},
+      {button(ui, nav.child("improve"), "Improve", [this] { improve(); }, natural), pad(4, 12), 1,
+       true},
+      {button(ui, nav.child("cw"), "\u27f3 90\u00b0", [this] { view_->_rotate(-90); }, natural), 0,
+       1, true},
+      {button(ui, nav.child("ccw"), "\u27f2 90\u00b0", [this] { view_->_rotate(90); }, natural), 4,
+       1, true},
+      {button(ui, nav.child("layout"), "Layout", [this] { view_->_show_layout(); }, natural), 4, 1,
+       true}};
+  // The buttons share the line with the sheet label while it has at least its minimum width
+  // beside them; on a narrower pane they take a line of their own under it. Either way the row's
+  // height depends on its width alone, and the label is cut short to the room it has, so a long
+  // text never makes the row higher nor pushes a button out of it.
+  auto two_lines = std::make_shared<std::optional<bool>>();
+  auto lay_out = [this, lines, items, two_lines, l_sheet](int width) {
+    int arrows = 0, buttons = 0;
+    for (const RowItem& item : items)
+      if (item.w.path() != l_sheet.path())
+        (item.group == 0 ? arrows : buttons) += width_of(root, item);
+    int label_frame = 4 + pad_sum(tk::Word(8));  // the label's own border and its padding
+    bool two = width < arrows + label_frame + MIN_SHEET_LABEL + buttons;
+    if (*two_lines != two) {
+      *two_lines = two;
+      std::vector<int> at;
+      for (const RowItem& item : items)
+        at.push_back(two ? item.group : 0);
+      pack_lines(root, lines, items, at);
     }
-    // Tk does not wrap at a length of 0 or less.
-    l_sheet.configure({"-wraplength", std::max(room, 1)});
-  });
+    sheet_label_->fit(std::max(width - arrows - label_frame - (two ? 0 : buttons), MIN_SHEET_LABEL));
+  };
+  lay_out(std::numeric_limits<int>::max());
+  // Until the row has its width, the label takes no more than its minimum, so that a text drawn
+  // meanwhile does not widen the pane.
+  sheet_label_->fit(MIN_SHEET_LABEL);
+  sheet_label_->set("No result yet");
+  ui.bind(nav, "<Configure>", [lay_out](const tk::Event& e) { lay_out(e.width); });
 
-  view_ = std::make_unique<LayoutView>(root, parts_, v_status, l_sheet, mid.child("cv"));
+  view_ = std::make_unique<LayoutView>(root, parts_, v_status, *sheet_label_, mid.child("cv"));
   view_->chosen = [this] { return pane_->selected(); };
   view_->canvas().pack({"-fill", "both", "-expand", 1});
 
@@ -147,10 +240,16 @@ void App::_mid_pane(const tk::Widget& mid) {
   tk::Widget status = tk::make(root, "ttk::label", mid.child("status"),
                                {"-textvariable", v_status, "-foreground", "#333", "-width", 1});
   status.pack({"-fill", "x", "-pady", pad(6, 0)});
+  // The help line takes two lines at most, so that on a narrow pane the canvas keeps its height:
+  // a longer text is cut short (a line can end a word early, hence the slack of one long word),
+  // and pointing at it shows the whole of it.
   ui.bind(mid, "<Configure>", [help, status](const tk::Event& e) {
+    int width = std::max(e.width - 8, 100);
     for (const tk::Widget& w : {help, status})
-      w.configure({"-wraplength", std::max(e.width - 8, 100)});
+      w.configure({"-wraplength", width});
+    help.configure({"-text", cut_to(HELP_TEXT, measure_in(help), 2 * width - 80)});
   });
+  whole_on_pointing(ui, help, v_status, [] { return std::string(HELP_TEXT); });
 }
 
 void App::_right_pane(const tk::Widget& right) {

@@ -51,13 +51,15 @@ std::vector<double> corners(geo::Point a, geo::Point b) {
 }  // namespace
 
 LayoutView::LayoutView(tk::Interpreter& root_, const PartsList& parts, tk::StringVar& status,
-                       tk::Widget sheet_label, std::string canvas)
+                       CutLabel& sheet_label, std::string canvas)
     : root(root_),
       parts_(parts),
       v_status(status),
-      l_sheet_(std::move(sheet_label)),
+      l_sheet_(sheet_label),
+      // Little height asked for: the canvas takes what the lines around it leave, so that on a
+      // short screen the status line keeps its lines rather than losing them to the canvas.
       cv_(tk::make(root_, "canvas", std::move(canvas),
-                   {"-background", BG, "-highlightthickness", 0})),
+                   {"-background", BG, "-highlightthickness", 0, "-height", 100})),
       ui(root_) {
   _bind();
 }
@@ -199,7 +201,7 @@ void LayoutView::_draw_sheet() {
   if (!conflicting.empty())
     header += common::strprintf(
         "   \u00b7   \u26a0 %zu part(s) too close or outside the sheet (red)", conflicting.size());
-  l_sheet_.configure({"-text", header});
+  l_sheet_.set(header);
 }
 
 void LayoutView::_show_parts() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cut_label.hpp"
 #include "app/parts_list.hpp"
 #include "app/view.hpp"
 #include "engine/records.hpp"
@@ -49,7 +50,7 @@ class LayoutView {
   // keys on the whole window. The sheet header goes to `sheet_label`, the job summary and the
   // overview's full labels to `status`.
   LayoutView(tk::Interpreter& root, const PartsList& parts, tk::StringVar& status,
-             tk::Widget sheet_label, std::string canvas);
+             CutLabel& sheet_label, std::string canvas);
   LayoutView(const LayoutView&) = delete;
   LayoutView& operator=(const LayoutView&) = delete;
 
@@ -110,7 +111,9 @@ class LayoutView {
   const std::optional<Transform>& transform() const { return xf_; }
   bool dragging() const { return drag_.has_value(); }
   const tk::Widget& canvas() const { return cv_; }
-  const tk::Widget& sheet_label() const { return l_sheet_; }
+  const tk::Widget& sheet_label() const { return l_sheet_.widget(); }
+  // The sheet label's whole text, however much of it its row has room for.
+  const std::string& header() const { return l_sheet_.text(); }
 
   // A hand edit or an undo changed the shown result.
   std::function<void()> edits;
@@ -129,7 +132,8 @@ class LayoutView {
   tk::Interpreter& root;
   const PartsList& parts_;
   tk::StringVar& v_status;
-  tk::Widget l_sheet_, cv_;
+  CutLabel& l_sheet_;
+  tk::Widget cv_;
 
   std::shared_ptr<twk_core::Result> result_;
   int sheet_i_ = 0;

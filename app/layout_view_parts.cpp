@@ -27,16 +27,15 @@ void LayoutView::_draw_parts() {
   double ch = std::max(height, MIN_CANVAS);
   _hover_labels.clear();
   if (parts_.empty()) {
-    l_sheet_.configure({"-text", "No parts yet"});
+    l_sheet_.set("No parts yet");
     tk::create_item(cv_, "text", {cw / 2, ch / 2},
                     {"-text", "Add DXF or SVG files  (Add files\u2026)", "-fill", "#777", "-font",
                      tk::list({"Segoe UI", 13})});
     return;
   }
-  l_sheet_.configure(
-      {"-text",
-       common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
-                         parts_.size(), parts_._pcs())});
+  l_sheet_.set(
+      common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
+                        parts_.size(), parts_._pcs()));
 
   const Grid g = overview_grid(parts_.size(), cw, ch);
   double big = 0.0;

@@ -3,6 +3,7 @@
 // rows.
 #include "app/parts_pane.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/constants.hpp"
@@ -62,9 +63,9 @@ PartsPane::PartsPane(tk::Interpreter& root_, tk::Dialogs& dialogs_, PartsList& p
       {"-textvariable", v_units, "-values", unit_labels, "-state", "readonly", "-width", 16});
   units.pack({"-side", "left", "-padx", 4});
   ui.bind(units, "<<ComboboxSelected>>", [this](const tk::Event&) { reload_all(); });
-  button(ui, uf.child("layers"), "Layers\u2026", [this] {
-    layers_dialog();
-  }).pack({"-side", "right"});
+  // Packed before the units box, so that on a narrow pane the box gives up width, not the button.
+  tk::Widget layers = button(ui, uf.child("layers"), "Layers\u2026", [this] { layers_dialog(); });
+  layers.pack({"-side", "right", "-before", units});
 
   tk::make(root, "ttk::label", left.child("title"),
            {"-text", "Parts  (double-click the quantity to change it)"})
@@ -80,13 +81,26 @@ PartsPane::PartsPane(tk::Interpreter& root_, tk::Dialogs& dialogs_, PartsList& p
     const char* anchor;
     bool stretch;
   };
+  // The quantity column is as wide as the largest quantity needs and never gives up width: on a
+  // narrow pane the part names get shorter instead.
+  int qty_width = std::max(
+      50, static_cast<int>(root.call_int({"font", "measure", "TkDefaultFont", "1000000"})) + 12);
   for (const Column& c :
        {Column{"n", "#", 34, "e", false}, Column{"name", "Part", 170, "w", true},
-        Column{"size", "Size, mm", 100, "e", false}, Column{"qty", "Qty", 50, "e", false}}) {
+        Column{"size", "Size, mm", 100, "e", false}, Column{"qty", "Qty", qty_width, "e", false}}) {
     tree.call({"heading", c.id, "-text", c.heading});
-    tree.call({"column", c.id, "-width", c.width, "-anchor", c.anchor, "-stretch", c.stretch});
+    tree.call({"column", c.id, "-width", c.width, "-minwidth", c.stretch ? 40 : c.width,
+               "-anchor", c.anchor, "-stretch", c.stretch});
   }
   tree.pack({"-fill", "both", "-expand", 1});
+  // The list gives the part names whatever width the other columns leave, so that on a narrow
+  // pane the quantities stay in sight rather than being cut off at the right edge.
+  ui.bind(tree, "<Configure>", [this](const tk::Event& e) {
+    int others = 0;
+    for (const char* c : {"n", "size", "qty"})
+      others += static_cast<int>(common::parse_float(tree.call({"column", c, "-width"})));
+    tree.call({"column", "name", "-width", std::max(e.width - others - 4, 40)});
+  });
   ui.bind(tree, "<Double-1>", [this](const tk::Event& e) { _edit_qty(e); });
   ui.bind(tree, "<<TreeviewSelect>>", [this](const tk::Event&) {
     if (selection_changed) selection_changed();

@@ -30,6 +30,9 @@ struct Transform {
 
 // A canvas reports 1 × 1 before it is laid out; the view takes every side as at least this.
 inline constexpr double MIN_CANVAS = 50.0;
+// The narrowest the sheet label above the canvas gets, in pixels: room for a sheet's header
+// without its warning ("Sheet 10 of 12 · 140 parts · 88.8 % used").
+inline constexpr int MIN_SHEET_LABEL = 240;
 
 inline constexpr double MIN_ZOOM = 1.0;
 inline constexpr double MAX_ZOOM = 200.0;

@@ -10,12 +10,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-// Four pieces: 0 and 3 alone, 1 and 2 two millimetres apart with a gap of 5 asked for.
-twk_core::Result crowded() {
-  return result_of({{piece(0, 100, 100, 200, 200), piece(1, 400, 100, 100, 100),
-                     piece(1, 502, 100, 100, 100), piece(2, 800, 800, 300, 300)}});
-}
-
 TEST_F(ViewTest, ConflictsAndTheSelectionChooseEachPartsColours) {
   open();
   give_parts({part("a", 200, 200), part("b", 100, 100), part("c", 300, 300)});
@@ -46,7 +40,8 @@ TEST_F(ViewTest, ConflictsAndTheSelectionChooseEachPartsColours) {
             "outside the sheet (red)");
 }
 
-// The sheet label's longest texts wrap beside the buttons instead of pushing them out of the row.
+// The sheet label's longest texts are cut short beside the buttons instead of pushing them out of
+// the row.
 TEST_F(ViewTest, LongHeadersLeaveEveryButtonOfTheRowInSight) {
   open();
   give_parts({part("a", 200, 200), part("b", 100, 100), part("c", 300, 300)});

@@ -31,6 +31,12 @@ inline twk_core::Result result_of(std::vector<std::vector<twk_core::Placed>> she
   return r;
 }
 
+// Four pieces: 0 and 3 alone, 1 and 2 two millimetres apart with a gap of 5 asked for.
+inline twk_core::Result crowded() {
+  return result_of({{piece(0, 100, 100, 200, 200), piece(1, 400, 100, 100, 100),
+                     piece(1, 502, 100, 100, 100), piece(2, 800, 800, 300, 300)}});
+}
+
 class ViewTest : public AppTest {
  protected:
   // Installs `r` the way a finished run does, and draws it.
@@ -77,7 +83,8 @@ class ViewTest : public AppTest {
       out.push_back(option(id, "-text"));
     return out;
   }
-  std::string header() { return driver.text(app->view().sheet_label()); }
+  // The sheet label's whole text, however much of it the row has room for.
+  std::string header() { return app->view().header(); }
   // Real pointer events on the canvas at (x, y).
   void event(const std::string& sequence, int x, int y, const tk::Words& more = {}) {
     tk::Words words{"event", "generate", cv(), sequence, "-x", x, "-y", y};
