@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include "optimizer/collision.hpp"
+#include "optimizer/constructive.hpp"
 #include "optimizer/grid.hpp"
 
 namespace optimizer::detail {
@@ -21,6 +23,12 @@ constexpr double WEIGHT_DECAY = 0.95;
 constexpr int GLOBAL_SAMPLES = 30;
 constexpr int LOCAL_SAMPLES = 20;
 constexpr int REFINED = 2;
+// When the strip cannot be shortened, its last stretch, reaching back from the right end
+// between END_LOW and END_HIGH times the pieces' mean length, is packed again at END_HEIGHTS
+// heights per piece (one of the first layout's steps).
+constexpr double END_LOW = 0.5;
+constexpr double END_HIGH = 2.0;
+constexpr int END_HEIGHTS = 23;
 // Searches over at most this many pieces look at every box instead of asking the grid.
 constexpr std::size_t FEW_PIECES = 128;
 
@@ -130,6 +138,7 @@ class Search {
   double total_value(bool update_weights);
   bool separate(int strikes_allowed, int patience);
   void squeeze(double new_length);
+  bool square_end(Layout& best, double& best_width);
   void squeeze_window(double new_length);
   void init(const Layout& start, double x0, double x1);
 
@@ -350,6 +359,51 @@ void Search::squeeze(double new_length) {
   }
 }
 
+// Packs the last stretch of the layout again: the pieces that reach into it are taken out and
+// put back by the bottom-left fill around the others, in a shaken order of size. They fill holes
+// further left and square the ragged end off. True when that made the layout shorter.
+bool Search::square_end(Layout& best, double& best_width) {
+  double mean = 0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    const Box& b = shape(i, best[i].orient).box;
+    mean += b.x1 - b.x0;
+  }
+  mean /= static_cast<double>(n_);
+  std::uniform_real_distribution<double> reach(END_LOW, END_HIGH);
+  const double cut = best_width - reach(rng_) * mean;
+  std::vector<std::size_t> kept, tail;
+  for (std::size_t i = 0; i < n_; ++i)
+    (best[i].at.x + shape(i, best[i].orient).box.x1 > cut ? tail : kept).push_back(i);
+  if (tail.size() < 2 || kept.empty()) return false;
+  for (std::size_t k = 0; k + 1 < tail.size(); ++k)
+    if (rng_() % 3 == 0) std::swap(tail[k], tail[k + 1]);
+  std::vector<Piece> order;
+  std::vector<std::optional<Pose>> preset;
+  for (const std::size_t i : kept) {
+    order.push_back(p_.pieces[static_cast<std::size_t>(piece_[i])]);
+    preset.push_back(best[i]);
+  }
+  for (const std::size_t i : tail) {
+    order.push_back(p_.pieces[static_cast<std::size_t>(piece_[i])]);
+    preset.push_back(std::nullopt);
+  }
+  FillBudget fill;
+  if (!budget_.iterations) fill.deadline = budget_.deadline;
+  fill.stop = budget_.stop;
+  fill.order = &order;
+  fill.preset = &preset;
+  fill.heights = END_HEIGHTS;
+  const Layout got = bottom_left_fill(p_, fill);
+  Layout out = best;
+  for (std::size_t k = 0; k < tail.size(); ++k)
+    out[tail[k]] = got[kept.size() + k];
+  const double width = layout_width(p_, out);
+  if (!(width < best_width)) return false;
+  best = std::move(out);
+  best_width = width;
+  return true;
+}
+
 // Takes the poses of `start` and indexes the boxes over x0..x1 (any beyond are still found).
 void Search::init(const Layout& start, double x0, double x1) {
   // Cells about the size of an average piece.
@@ -401,9 +455,16 @@ Layout Search::run(const Layout& start) {
       place(i, best[i]);
     length_ = best_width;
     squeeze(target);
-    if (separate(f < 0.7 ? 2 : 3, f < 0.7 ? 40 : 25)) {
+    bool shorter = separate(f < 0.7 ? 2 : 3, f < 0.7 ? 40 : 25);
+    if (shorter) {
       best = poses_;
       best_width = layout_width(p_, best);
+    } else {
+      explore_ratio = std::max(0.002, explore_ratio * 0.6);
+      // Stuck at this length: the ragged end may give way where moving pieces did not.
+      shorter = !out_of_budget() && square_end(best, best_width);
+    }
+    if (shorter) {
       if (budget_.shared) {
         const std::lock_guard lock(budget_.shared->mutex);
         if (best_width < budget_.shared->width) {
@@ -411,8 +472,6 @@ Layout Search::run(const Layout& start) {
           budget_.shared->width = best_width;
         }
       }
-    } else {
-      explore_ratio = std::max(0.002, explore_ratio * 0.6);
     }
   }
   return best;
