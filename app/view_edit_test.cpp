@@ -6,6 +6,7 @@ namespace twk_app::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 class EditTest : public ViewTest {
@@ -196,6 +197,8 @@ TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
   open();
   twk_core::Placed a = piece(0, 12, 600, 300, 100);
   install_at_a_third(result_of({{a}, {piece(0, 5, 5, 10, 10)}}));
+  int signalled = 0;
+  app->view().edits = [&signalled] { ++signalled; };
   mark();
   key("Left");  // nothing selected: no edit and no redraw
   EXPECT_FALSE(redrawn());
@@ -223,7 +226,13 @@ TEST_F(EditTest, ArrowKeysNudgeByOneOrTenMillimetres) {
   EXPECT_NEAR(placed(0, 0).geom.bounds().x0, 2, 1e-9);
   EXPECT_EQ(option(of_kind("polygon", "p0")[0], "-fill"), "#f7a07a");
   EXPECT_THAT(header(), HasSubstr("\u26a0 1 part(s) too close or outside the sheet (red)"));
-  // Other keys do nothing.
+  // Undone, the part is inside the margin again and no longer marked.
+  app->view()._undo();
+  EXPECT_EQ(option(of_kind("polygon", "p0")[0], "-fill"), "#ffd79a");
+  EXPECT_THAT(header(), Not(HasSubstr("too close")));
+  EXPECT_EQ(signalled, 10);  // each of the nine moves and the undo
+  // Other keys do nothing (once the canvas has taken the room the shorter header leaves it).
+  driver.pump();
   mark();
   key("x");
   key("space", 1);
