@@ -26,12 +26,7 @@ tk::Dialogs& chosen_dialogs(tk::Interpreter& root, const AppOptions& options,
 App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions options)
     : root(root_),
       dialogs(chosen_dialogs(root_, options, own_dialogs_)),
-      stock(),
-      open_folder(options.open_folder ? options.open_folder : platform::open_folder),
-      send_report(options.send_report ? options.send_report
-                                      : [](const twk_service::ProblemReport&
-                                               body) { return twk_service::send_report(body); }),
-      settings_(root_, stock),
+      settings_(root_, stock_),
       run_(std::move(options.engine)),
       ui(root_) {
   twk_service::setup_log(VERSION);
@@ -44,11 +39,19 @@ App::App(tk::Interpreter& root_, std::vector<std::string> paths, AppOptions opti
   _request_maximised();
   _vars();
   parts_.changed = [this] { _refresh(); };
-  settings_.stock_read = [this] { _stock_note(); };
   _ui();
+  jobs_ = std::make_unique<JobActions>(
+      root, dialogs, stock_, settings_, run_, ShownJob{parts_, *view_, v_status},
+      JobButtons{b_dxf, b_pdf, b_book, tk::Widget(root, ".bar.stock")},
+      options.open_folder ? options.open_folder : platform::open_folder,
+      options.send_report ? options.send_report : [](const twk_service::ProblemReport& body) {
+        return twk_service::send_report(body);
+      });
+  jobs_->noted = [this](const std::string& note) { pane_->add_note(note); };
+  settings_.stock_read = [this] { jobs_->_stock_note(); };
   settings_._load_cfg();
   if (!paths.empty()) pane_->add_files(paths);
-  _stock_note();
+  jobs_->_stock_note();
   ui.after(100, [this] { _poll(); });
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", ui.command([this] { _close(); })});
   if (options.ping) twk_service::background(VERSION);
@@ -68,8 +71,6 @@ void App::_request_maximised() {
 
 void App::_vars() {
   v_status = tk::StringVar(root, "v_status", "Add DXF or SVG files to start.");
-  result_sid.reset();
-  booked = false;
 }
 
 void App::_refresh() {
@@ -77,7 +78,7 @@ void App::_refresh() {
   // The rows first: the parts overview marks the rows selected again.
   pane_->_rows();
   view_->show(nullptr);
-  _output_buttons();
+  jobs_->_output_buttons();
 }
 
 void App::_tk_error(std::exception_ptr failure) {

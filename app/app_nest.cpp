@@ -44,10 +44,10 @@ void App::_start(twk_core::Settings S, bool improve) {
       improve ? common::strprintf("Looking for a better layout (%d s)\u2026", S.seconds)
               : common::strprintf("Nesting %lld pieces\u2026", parts_._pcs());
   // An Improve run's result stays with the stock sheet of the layout it improves.
-  std::optional<long long> sid = improve ? result_sid : settings_._stock_for(S);
+  std::optional<long long> sid = improve ? jobs_->result_sid() : settings_._stock_for(S);
   run_.start(parts_.items(), std::move(S), {.improve = improve, .sid = sid});
   b_nest.configure({"-state", "disabled"});
-  _output_buttons();
+  jobs_->_output_buttons();
   b_big.configure({"-state", "disabled", "-background", "#8fb9a0", "-disabledforeground", "white"});
   ui.cancel(_tick_timer);  // one count of the seconds at a time
   _tick();
@@ -67,7 +67,7 @@ void App::_tick() {
 void App::_idle() {
   run_.abandon();
   b_nest.configure({"-state", "normal"});
-  _output_buttons();
+  jobs_->_output_buttons();
 }
 
 void App::_poll() {
@@ -103,8 +103,7 @@ void App::_handle(RunEvent event) {
     v_status.set("No better layout found \u2014 your layout is kept.   " + v_status.get());
     return;
   }
-  if (!done.improve) booked = false;
-  result_sid = done.sid;
+  jobs_->nested(done.sid, done.improve);
   view_->show(std::make_shared<twk_core::Result>(std::move(done.result)));
   _after_nest();
   if (done.improve) v_status.set("Better layout found.   " + v_status.get());
@@ -119,7 +118,7 @@ void App::improve() {
                             "finds a better layout. Continue?"))
       return;
     // The question was about this layout; a run may have started and ended meanwhile.
-    if (!_still_shown(layout, "Improve was not started") || run_.busy()) return;
+    if (!jobs_->job()._still_shown(layout, "Improve was not started") || run_.busy()) return;
   }
   _start(NestingRun::improved(layout->settings), true);
 }

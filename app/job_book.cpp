@@ -1,15 +1,16 @@
 // Booking the sheets of the current layout out of stock, the offcut of the last sheet going back.
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/job_actions.hpp"
 #include "common/numbers.hpp"
 #include "service/log.hpp"
 
 namespace twk_app {
 
-void App::book() {
-  if (run_.busy() || !view_->result() || !result_sid || booked || !stock.usable()) return;
+void JobActions::book() {
+  if (run.busy() || !job_.layout() || !result_sid_ || booked_ || !stock.usable()) return;
   // The layout asked about, kept whatever happens to the shown one while the question is open.
-  const std::shared_ptr<twk_core::Result> layout = view_->result();
-  const long long sid = *result_sid;
+  const std::shared_ptr<twk_core::Result> layout = job_.layout();
+  const long long sid = *result_sid_;
   const twk_stock::StockSheet* entry = stock.sheet(sid);
   if (!entry) {
     dialogs.error(APP, "This stock sheet no longer exists.");
@@ -25,7 +26,7 @@ void App::book() {
                                   off->length, off->width);
   if (!dialogs.ask_yes_no(APP, question)) return;
   // The stock entry may have changed meanwhile too; the booking looks it up again.
-  if (!_still_shown(layout, "nothing was booked")) return;
+  if (!job_._still_shown(layout, "nothing was booked")) return;
 
   // The booking is judged on the stock file as it is now, which another window may have changed.
   std::string message;
@@ -44,11 +45,11 @@ void App::book() {
   // Any other failure (the stock file could not be written) leaves the stock as it was and goes
   // to the window's error handler: the button stays, and pressing it again books once.
 
-  booked = true;
+  booked_ = true;
   twk_service::LOG.info("stock: %s", message.c_str());
   _output_buttons();
-  settings_.booked_from(sid);
-  v_status.set(message);
+  settings.booked_from(sid);
+  job_.status.set(message);
 }
 
 }  // namespace twk_app

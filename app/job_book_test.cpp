@@ -17,8 +17,8 @@ class BookTest : public JobTest {
   void open_with_entry(long long qty, twk_core::Result r) {
     open_job();
     give_parts({part("a", 100, 50, 10)});
-    sid = app->stock.add_sheet("Steel", 3, 3000, 1500, qty);
-    app->stock.save();
+    sid = app->stock().add_sheet("Steel", 3, 3000, 1500, qty);
+    app->stock().save();
     show(std::move(r), sid);
   }
 
@@ -29,7 +29,7 @@ class BookTest : public JobTest {
   }
 
   long long qty_on_disk() const {
-    twk_stock::Stock disk(app->stock.path);
+    twk_stock::Stock disk(app->stock().path);
     const twk_stock::StockSheet* s = disk.sheet(sid);
     return s ? s->qty : -1;
   }
@@ -62,8 +62,8 @@ TEST_F(BookTest, TheQuestionNamesTheSheetsAndAnOffcutLongEnoughToKeep) {
     EXPECT_EQ(dialogs.asked.back().box.type, "yesno");
     EXPECT_EQ(dialogs.asked.back().box.title, "Tarnwick Nest");
     // "No" changes nothing.
-    EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
-    EXPECT_FALSE(app->booked);
+    EXPECT_EQ(app->stock().sheet(sid)->qty, 5);
+    EXPECT_FALSE(app->jobs().booked());
     EXPECT_TRUE(driver.enabled(app->b_book));
   }
 }
@@ -74,22 +74,22 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
   std::string before = log_text();
   driver.click(app->b_book);
 
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 2);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 2);
   EXPECT_EQ(qty_on_disk(), 2);
-  ASSERT_EQ(app->stock.sheets.size(), 2u);
-  const twk_stock::StockSheet& offcut = app->stock.sheets[1];
+  ASSERT_EQ(app->stock().sheets.size(), 2u);
+  const twk_stock::StockSheet& offcut = app->stock().sheets[1];
   EXPECT_TRUE(offcut.offcut);
   EXPECT_EQ(offcut.length, 820);
   EXPECT_EQ(offcut.width, 1500);
   EXPECT_EQ(offcut.qty, 1);
 
-  EXPECT_TRUE(app->booked);
+  EXPECT_TRUE(app->jobs().booked());
   EXPECT_FALSE(driver.enabled(app->b_book));
   EXPECT_EQ(app->settings().v_preset.get(), "Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)");
   EXPECT_THAT(preset_list(), ElementsAre("Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (2 pcs)",
                                          "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
   EXPECT_EQ(app->settings().stock_sid(), sid);
-  EXPECT_EQ(app->result_sid, sid);
+  EXPECT_EQ(app->jobs().result_sid(), sid);
   EXPECT_EQ(app->v_status.get(),
             "Booked 3 sheet(s) of Steel 3 mm. Offcut 820 \u00d7 1500 mm added to stock.");
   EXPECT_THAT(log_text().substr(before.size()),
@@ -98,8 +98,8 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
   EXPECT_EQ(dialogs.messages().size(), 1u);  // the question only
 
   // Booked once: the command does nothing more, even when called directly.
-  app->book();
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 2);
+  app->jobs().book();
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 2);
   EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
@@ -107,14 +107,14 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
 // on the file, not on what this window read earlier.
 TEST_F(BookTest, ASheetBookedInAnotherWindowIsNotBookedAgain) {
   open_with_entry(5, plain_layout(3, 2175));
-  twk_stock::Stock other(app->stock.path);
+  twk_stock::Stock other(app->stock().path);
   other.book(sid, plain_layout(4, 2175));
   driver.click(app->b_book);
   EXPECT_EQ(dialogs.messages().back(), "Only 1 sheet(s) in stock, the layout needs 3");
   EXPECT_EQ(qty_on_disk(), 1);
-  EXPECT_FALSE(app->booked);
+  EXPECT_FALSE(app->jobs().booked());
   // The window now shows the stock as the file holds it.
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 1);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 1);
   root.call({app->settings().cb_preset.cget("-postcommand")});
   EXPECT_THAT(preset_list(), ElementsAre("Stock: Steel 3 mm, sheet 3000 \u00d7 1500 (1 pcs)",
                                          "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
@@ -125,7 +125,7 @@ TEST_F(BookTest, ASheetBookedInAnotherWindowIsNotBookedAgain) {
 TEST_F(BookTest, AStockFileThatCannotBeReadOffersNeitherBookingNorTheEditor) {
   open_with_entry(5, plain_layout(3, 2175));
   const tk::Widget stock_button = widget(".bar.stock");
-  const fs::path path = app->stock.path;
+  const fs::path path = app->stock().path;
   const std::string text = slurp(path);
   fs::remove(path);
   fs::create_directories(path / "inside");  // another program put a folder in its place
@@ -133,7 +133,7 @@ TEST_F(BookTest, AStockFileThatCannotBeReadOffersNeitherBookingNorTheEditor) {
   const std::string refusal = "The stock file " + path.string() +
                               " cannot be read (not a regular file), so it is not changed.";
   EXPECT_EQ(dialogs.messages().back(), refusal);
-  EXPECT_FALSE(app->booked);
+  EXPECT_FALSE(app->jobs().booked());
   EXPECT_THAT(driver.text_content(app->parts_pane().notes),
               HasSubstr("nest_stock.json: cannot be read (not a regular file); the stock cannot "
                         "be changed until it can"));
@@ -171,10 +171,10 @@ TEST_F(BookTest, ARunEndingUnderTheQuestionBooksNothing) {
   EXPECT_THAT(dialogs.messages(),
               ElementsAre("Take 3 sheet(s) of Steel 3 mm from stock?\nThe offcut 820 \u00d7 1500 "
                           "mm goes back to stock."));
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 50);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 50);
   EXPECT_EQ(qty_on_disk(), 50);
-  EXPECT_EQ(app->stock.sheets.size(), 1u);  // no offcut either
-  EXPECT_FALSE(app->booked);
+  EXPECT_EQ(app->stock().sheets.size(), 1u);  // no offcut either
+  EXPECT_FALSE(app->jobs().booked());
   EXPECT_EQ(app->v_status.get(),
             "The layout changed while the question was open; nothing was booked.");
   EXPECT_EQ(app->view().result()->sheets.size(), 1u);  // the run's layout is shown
@@ -185,7 +185,7 @@ TEST_F(BookTest, TheLastPiecesLeaveTheStockLinkAndTheSizeFields) {
   app->settings().v_len.set("3000");
   app->settings().v_wid.set("1500");
   driver.click(app->b_book);
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 0);  // a plain sheet entry stays at 0
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 0);  // a plain sheet entry stays at 0
   EXPECT_EQ(app->settings().v_preset.get(), "Custom");
   EXPECT_THAT(preset_list(), IsEmpty());
   EXPECT_FALSE(app->settings().stock_sid());
@@ -203,10 +203,10 @@ TEST_F(BookTest, TooFewSheetsAreRefusedAndNothingChanges) {
                                               "Only 3 sheet(s) in stock, the layout needs 4"));
   EXPECT_EQ(dialogs.asked.back().box.icon, "error");
   EXPECT_EQ(dialogs.asked.back().box.title, "Tarnwick Nest");
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 3);
-  EXPECT_EQ(app->stock.sheets.size(), 1u);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 3);
+  EXPECT_EQ(app->stock().sheets.size(), 1u);
   EXPECT_EQ(qty_on_disk(), 3);
-  EXPECT_FALSE(app->booked);
+  EXPECT_FALSE(app->jobs().booked());
   EXPECT_TRUE(driver.enabled(app->b_book));
   EXPECT_EQ(app->v_status.get(), "before");
   EXPECT_EQ(log_text(), before);  // a refusal is not logged
@@ -214,46 +214,46 @@ TEST_F(BookTest, TooFewSheetsAreRefusedAndNothingChanges) {
 
 TEST_F(BookTest, AnEntryDeletedSinceNestingIsReportedWithoutAQuestion) {
   open_with_entry(5, plain_layout(3, 2175));
-  app->stock.sheets.clear();
+  app->stock().sheets.clear();
   driver.click(app->b_book);
   EXPECT_THAT(dialogs.messages(), ElementsAre("This stock sheet no longer exists."));
   EXPECT_EQ(dialogs.asked.back().box.icon, "error");
-  EXPECT_FALSE(app->booked);
+  EXPECT_FALSE(app->jobs().booked());
 }
 
 TEST_F(BookTest, NothingHappensWithoutAResultOrAStockLink) {
   open_with_entry(5, plain_layout(3, 2175));
-  app->result_sid.reset();
-  app->book();
-  app->result_sid = sid;
+  app->jobs().nested(std::nullopt, false);
+  app->jobs().book();
+  app->jobs().nested(sid, false);
   app->view().show(nullptr);
-  app->book();
+  app->jobs().book();
   EXPECT_THAT(dialogs.asked, IsEmpty());
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 5);
 }
 
 // The stock file cannot be replaced: the failure reaches the window's handler, the stock stays
 // as it was in memory and on disk, and the button books exactly once when pressed again.
 TEST_F(BookTest, AFailedSaveBooksNothingAndARetryBooksOnce) {
   open_with_entry(5, plain_layout(3, 2175));
-  lock(app->stock.path);
+  lock(app->stock().path);
   driver.click(app->b_book);
-  unlock(app->stock.path);
+  unlock(app->stock().path);
   ASSERT_EQ(dialogs.messages().size(), 2u);
   EXPECT_THAT(dialogs.messages()[1], ::testing::StartsWith("Something went wrong: "));
   EXPECT_THAT(dialogs.messages()[1], HasSubstr("Permission denied"));
   EXPECT_THAT(log_text(), HasSubstr(" ERROR window error:\n"));
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 5);
-  EXPECT_EQ(app->stock.sheets.size(), 1u);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 5);
+  EXPECT_EQ(app->stock().sheets.size(), 1u);
   EXPECT_EQ(qty_on_disk(), 5);
-  EXPECT_FALSE(app->booked);
+  EXPECT_FALSE(app->jobs().booked());
   EXPECT_TRUE(driver.enabled(app->b_book));
 
   driver.click(app->b_book);
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 2);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 2);
   EXPECT_EQ(qty_on_disk(), 2);
-  EXPECT_EQ(app->stock.sheets.size(), 2u);
-  EXPECT_TRUE(app->booked);
+  EXPECT_EQ(app->stock().sheets.size(), 2u);
+  EXPECT_TRUE(app->jobs().booked());
 }
 
 // Through NEST: a result is bound to the stock entry chosen in the preset box only while the
@@ -266,8 +266,8 @@ TEST_F(BookTest, OnlyAResultNestedOnTheEntrysSizeCanBeBooked) {
              return r;
            }});
   give_parts({part("a", 100, 50, 4)});
-  sid = app->stock.add_sheet("Steel", 3, 3000, 1500, 5);
-  app->stock.save();
+  sid = app->stock().add_sheet("Steel", 3, 3000, 1500, 5);
+  app->stock().save();
   auto nest = [&] {
     app->view().show(nullptr);
     driver.click(app->b_nest);
@@ -281,15 +281,15 @@ TEST_F(BookTest, OnlyAResultNestedOnTheEntrysSizeCanBeBooked) {
 
   app->settings().v_len.set("2000");
   nest();
-  EXPECT_FALSE(app->result_sid);
+  EXPECT_FALSE(app->jobs().result_sid());
   EXPECT_FALSE(driver.enabled(app->b_book));
 
   app->settings().v_len.set("3000");
   nest();
-  EXPECT_EQ(app->result_sid, sid);
+  EXPECT_EQ(app->jobs().result_sid(), sid);
   ASSERT_TRUE(driver.enabled(app->b_book));
   driver.click(app->b_book);
-  EXPECT_EQ(app->stock.sheet(sid)->qty, 3);
+  EXPECT_EQ(app->stock().sheet(sid)->qty, 3);
   EXPECT_FALSE(driver.enabled(app->b_book));
 }
 

@@ -1,4 +1,4 @@
-// The common ground of the job dialogs, and how the main window keeps them while they are open.
+// The common ground of the job dialogs.
 #include "app/job_dialog.hpp"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/constants.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 
@@ -51,29 +52,27 @@ std::string fmt_g(double value) {
   return common::strprintf("%g", value);
 }
 
-DialogWindow::DialogWindow(App& app_, const std::string& kind, const std::string& title,
-                           const std::string& geometry)
-    : app(app_),
-      scope(app_.root),
-      top(app_.root, app_.root.call({"toplevel", app_._dialog_path(kind)})) {
-  app.root.call({"wm", "title", top, title});
-  app.root.call({"wm", "transient", top, "."});
-  app.root.call({"wm", "geometry", top, geometry});
+DialogWindow::DialogWindow(tk::Interpreter& root_, tk::Dialogs& dialogs_, const std::string& path,
+                           const std::string& title, const std::string& geometry)
+    : root(root_), dialogs(dialogs_), scope(root_), top(root_, root_.call({"toplevel", path})) {
+  root.call({"wm", "title", top, title});
+  root.call({"wm", "transient", top, "."});
+  root.call({"wm", "geometry", top, geometry});
   std::size_t x = geometry.find('x');
   width_ = std::stoi(geometry.substr(0, x));
   height_ = std::stoi(geometry.substr(x + 1));
 }
 
 void DialogWindow::fit_contents() const {
-  app.root.call({"update", "idletasks"});
-  int w = std::max(width_, static_cast<int>(app.root.call_int({"winfo", "reqwidth", top})));
-  int h = std::max(height_, static_cast<int>(app.root.call_int({"winfo", "reqheight", top})));
+  root.call({"update", "idletasks"});
+  int w = std::max(width_, static_cast<int>(root.call_int({"winfo", "reqwidth", top})));
+  int h = std::max(height_, static_cast<int>(root.call_int({"winfo", "reqheight", top})));
   if (w != width_ || h != height_)
-    app.root.call({"wm", "geometry", top, std::to_string(w) + "x" + std::to_string(h)});
+    root.call({"wm", "geometry", top, std::to_string(w) + "x" + std::to_string(h)});
 }
 
 tk::Widget DialogWindow::make(std::string_view type, std::string path, const tk::Words& options) {
-  return tk::make(app.root, type, std::move(path), options);
+  return tk::make(root, type, std::move(path), options);
 }
 
 void clear_rows(const tk::Widget& tree) {
@@ -100,35 +99,11 @@ tk::Widget DialogWindow::button(std::string path, const std::string& text,
 }
 
 void DialogWindow::error(const std::string& text) const {
-  app.dialogs.error(APP, text, top.path());
+  dialogs.error(APP, text, top.path());
 }
 
 void DialogWindow::info(const std::string& text) const {
-  app.dialogs.info(APP, text, top.path());
-}
-
-std::string App::_dialog_path(const std::string& kind) {
-  return "." + kind + std::to_string(++_dialog_count[kind]);
-}
-
-void App::_keep_dialog(const tk::Widget& top, std::shared_ptr<void> dialog) {
-  std::string path = top.path();
-  _dialogs[path] = std::move(dialog);
-  // The object goes once its window has gone, but not from inside the binding: the destruction
-  // may have started in one of the object's own commands, which is still running.
-  auto binding = std::make_shared<tk::Command>();
-  *binding = ui.bind(top, "<Destroy>", [this, path, binding](const tk::Event& e) {
-    if (e.widget != path) return;  // the widgets inside a toplevel report through it too
-    ui.after(0, [this, path] { _dialogs.erase(path); });
-    ui.forget(*binding);
-  });
-}
-
-bool App::_still_shown(const std::shared_ptr<twk_core::Result>& layout,
-                       const std::string& outcome) {
-  if (layout && view_->result() == layout) return true;
-  v_status.set("The layout changed while the question was open; " + outcome + ".");
-  return false;
+  dialogs.info(APP, text, top.path());
 }
 
 }  // namespace twk_app

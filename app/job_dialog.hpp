@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
+#include "tk/dialogs.hpp"
+#include "tk/interp.hpp"
 #include "tk/scope.hpp"
 #include "tk/widget.hpp"
 
@@ -40,14 +41,14 @@ struct Column {
   const char* anchor;
 };
 
-// The window of one job dialog: a toplevel over the main window that does not block it, and the
-// commands its widgets call, which go with this object. The main window keeps the object while
-// the window is open (App::_keep_dialog).
+// The window of one job dialog: a toplevel `path` over the main window that does not block it,
+// and the commands its widgets call, which go with this object. The job actions keep the object
+// while the window is open.
 class DialogWindow {
  public:
-  // `kind` names the window path (".stock1"); `geometry` is its size ("780x540").
-  DialogWindow(App& app, const std::string& kind, const std::string& title,
-               const std::string& geometry);
+  // `geometry` is the window's size ("780x540").
+  DialogWindow(tk::Interpreter& root, tk::Dialogs& dialogs, const std::string& path,
+               const std::string& title, const std::string& geometry);
   virtual ~DialogWindow() = default;
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
@@ -67,7 +68,8 @@ class DialogWindow {
   void error(const std::string& text) const;
   void info(const std::string& text) const;
 
-  App& app;
+  tk::Interpreter& root;
+  tk::Dialogs& dialogs;
   tk::Scope scope;
   tk::Widget top;
 

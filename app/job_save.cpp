@@ -3,7 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "app/app.hpp"
+#include "app/constants.hpp"
+#include "app/job_actions.hpp"
 #include "app/job_dialog.hpp"
 #include "common/files.hpp"
 #include "common/numbers.hpp"
@@ -105,36 +106,37 @@ std::vector<std::string> remove_files(const std::vector<fs::path>& paths) {
 
 }  // namespace
 
-std::string App::_base() const {
+std::string ShownJob::_base() const {
   std::set<std::string> names;
-  for (const twk_core::Part& p : parts_)
+  for (const twk_core::Part& p : parts)
     names.insert(common::split_ext(common::basename(p.source)).root);
   return names.size() == 1 ? *names.begin() : "nest";
 }
 
-std::optional<std::string> App::_overwrites_drawing(const std::vector<fs::path>& outputs) const {
+std::optional<std::string> ShownJob::_overwrites_drawing(
+    const std::vector<fs::path>& outputs) const {
   for (const fs::path& out : outputs)
-    for (const auto& [drawing, record] : parts_.files())
+    for (const auto& [drawing, record] : parts.files())
       if (common::same_file(out, drawing))
         return shown_name(out) + ": the output would overwrite the drawing it reads";
   return std::nullopt;
 }
 
-void App::save_dxf() {
-  if (run_.busy() || !view_->result() || view_->result()->sheets.empty()) return;
+void JobActions::save_dxf() {
+  if (run.busy() || !job_.layout() || job_.layout()->sheets.empty()) return;
   // The layout asked about, kept whatever happens to the shown one while a question is open.
-  const std::shared_ptr<twk_core::Result> layout = view_->result();
+  const std::shared_ptr<twk_core::Result> layout = job_.layout();
   const twk_core::Result& r = *layout;
 
   std::size_t bad = 0;
   for (std::size_t si = 0; si < r.sheets.size(); ++si)
-    bad += view_->conflicts(static_cast<int>(si)).size();
+    bad += job_.view.conflicts(static_cast<int>(si)).size();
   if (bad != 0) {
     if (!dialogs.ask_yes_no(APP, common::strprintf("%zu part(s) are too close to another part or "
                                                    "outside the sheet (shown in red). Save anyway?",
                                                    bad)))
       return;
-    if (!_still_shown(layout, NOTHING_SAVED)) return;
+    if (!job_._still_shown(layout, NOTHING_SAVED)) return;
   }
 
   std::size_t n = r.sheets.size();
@@ -147,12 +149,12 @@ void App::save_dxf() {
        .initial_file = _base() + ".dxf",
        .default_extension = ".dxf"});
   if (path.empty()) return;
-  if (!_still_shown(layout, NOTHING_SAVED)) return;
+  if (!job_._still_shown(layout, NOTHING_SAVED)) return;
   fs::path chosen(path);
   fs::path folder = chosen.parent_path();
   std::string base = common::split_ext(chosen.filename().string()).root;
 
-  const CutOptions cut = settings_.cut_options();
+  const CutOptions cut = settings.cut_options();
   std::optional<twk_export::Tabs> tabs;
   if (cut.tabs) {
     std::optional<double> length = read_any_number(cut.tab_len);
@@ -175,13 +177,13 @@ void App::save_dxf() {
   for (std::size_t k = 1; k <= n; ++k)
     touched.push_back(folder / (n == 1 ? base + ".dxf" : sheet_file(base, k)));
   touched.insert(touched.end(), earlier.leftover.begin(), earlier.leftover.end());
-  if (std::optional<std::string> refusal = _overwrites_drawing(touched)) {
+  if (std::optional<std::string> refusal = job_._overwrites_drawing(touched)) {
     dialogs.error(APP, *refusal);
     return;
   }
   if (!earlier.replaced.empty() || !earlier.leftover.empty()) {
     if (!dialogs.ask_yes_no(APP, replace_question(folder, earlier))) return;
-    if (!_still_shown(layout, NOTHING_SAVED)) return;
+    if (!job_._still_shown(layout, NOTHING_SAVED)) return;
   }
 
   std::vector<fs::path> written;
@@ -204,7 +206,8 @@ void App::save_dxf() {
   twk_service::LOG.info("saved DXF: %s (tabs %s, cut order %s, arcs %s)",
                         common::join(paths, ", ").c_str(), tab_text.c_str(),
                         python_bool(cut.order).c_str(), python_bool(cut.arcs).c_str());
-  v_status.set("Saved: " + common::join(names, ", ") + "  \u2192  " + tk::from_native(folder.string()));
+  job_.status.set("Saved: " + common::join(names, ", ") + "  \u2192  " +
+                  tk::from_native(folder.string()));
   std::vector<std::string> kept = remove_files(earlier.leftover);
   if (!kept.empty()) {
     std::string list = common::join(kept, ", ");
@@ -213,30 +216,30 @@ void App::save_dxf() {
   }
 }
 
-void App::save_pdf() {
-  if (run_.busy() || !view_->result()) return;
-  const std::shared_ptr<twk_core::Result> layout = view_->result();
+void JobActions::save_pdf() {
+  if (run.busy() || !job_.layout()) return;
+  const std::shared_ptr<twk_core::Result> layout = job_.layout();
   std::string path = dialogs.save_file({.title = "Save report",
                                         .filetypes = {{"PDF", {"*.pdf"}}},
                                         .initial_file = _base() + "_report.pdf",
                                         .default_extension = ".pdf"});
   if (path.empty()) return;
   // The parts list can only have changed together with the layout, which it drops.
-  if (!_still_shown(layout, NOTHING_SAVED)) return;
-  if (std::optional<std::string> refusal = _overwrites_drawing({fs::path(path)})) {
+  if (!job_._still_shown(layout, NOTHING_SAVED)) return;
+  if (std::optional<std::string> refusal = job_._overwrites_drawing({fs::path(path)})) {
     dialogs.error(APP, *refusal);
     return;
   }
   std::string shown = tk::from_native(path);
   try {
-    twk_export::write_pdf(*layout, parts_.items(), path);
+    twk_export::write_pdf(*layout, job_.parts.items(), path);
   } catch (const std::exception& e) {
     twk_service::log_error("save PDF " + shown);
     dialogs.error(APP, std::string("Could not save: ") + e.what());
     return;
   }
   twk_service::LOG.info("saved PDF report: %s", shown.c_str());
-  v_status.set("Report saved: " + shown);
+  job_.status.set("Report saved: " + shown);
 }
 
 }  // namespace twk_app

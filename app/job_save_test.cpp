@@ -48,7 +48,7 @@ TEST_F(SaveTest, BaseNameComesFromTheDrawingsOfAllParts) {
       list.back().source = s;
     }
     app->parts().assign(list);
-    EXPECT_EQ(app->_base(), c.base) << ::testing::PrintToString(c.sources);
+    EXPECT_EQ(app->jobs()._base(), c.base) << ::testing::PrintToString(c.sources);
   }
 }
 

@@ -63,7 +63,7 @@ class JobTest : public AppTest {
     };
     app = std::make_unique<App>(root, std::move(paths), std::move(options));
     driver.pump();
-    app->stock.path = dir / "stock" / "nest_stock.json";
+    app->stock().path = dir / "stock" / "nest_stock.json";
     return *app;
   }
 
@@ -71,8 +71,7 @@ class JobTest : public AppTest {
   // stock entry `sid` when given, not booked, the output buttons enabled for a result with
   // sheets.
   void show(twk_core::Result r, std::optional<long long> sid = std::nullopt) {
-    app->result_sid = sid;
-    app->booked = false;
+    app->jobs().nested(sid, false);
     app->view().show(std::make_shared<twk_core::Result>(std::move(r)));
     app->_after_nest();
     driver.pump();

@@ -122,9 +122,9 @@ void App::_ui() {
   // A stock file that could not be read is tried again whenever the window gets the focus, so
   // that the stock editor and booking come back once the file is put right.
   ui.bind(tk::Word("."), "<FocusIn>", [this](const tk::Event&) {
-    if (stock.usable()) return;
-    stock.load();
-    _stock_note();
+    if (stock_.usable()) return;
+    stock_.load();
+    jobs_->_stock_note();
   });
 }
 
@@ -147,23 +147,24 @@ void App::_toolbar() {
   add(button(ui, ".bar.clear", "Clear", [this] { pane_->clear(); }), 0);
   ++group;
   b_nest = add(button(ui, ".bar.nest", "NEST", [this] { nest(); }), pad(18, 4));
-  b_dxf = add(button(ui, ".bar.dxf", "Save DXF\u2026", [this] { save_dxf(); },
+  b_dxf = add(button(ui, ".bar.dxf", "Save DXF\u2026", [this] { jobs_->save_dxf(); },
                      {"-state", "disabled"}),
               4);
-  b_pdf = add(button(ui, ".bar.pdf", "Save PDF report\u2026", [this] { save_pdf(); },
+  b_pdf = add(button(ui, ".bar.pdf", "Save PDF report\u2026", [this] { jobs_->save_pdf(); },
                      {"-state", "disabled"}),
               0);
   ++group;
-  b_book = add(button(ui, ".bar.book", "Book sheets from stock", [this] { book(); },
+  b_book = add(button(ui, ".bar.book", "Book sheets from stock", [this] { jobs_->book(); },
                       {"-state", "disabled"}),
                pad(18, 4));
-  add(button(ui, ".bar.stock", "Stock\u2026", [this] { stock_dialog(); }), 0);
-  add(button(ui, ".bar.quote", "Quote\u2026", [this] { quote_dialog(); }), 4);
+  add(button(ui, ".bar.stock", "Stock\u2026", [this] { jobs_->stock_dialog(); }), 0);
+  add(button(ui, ".bar.quote", "Quote\u2026", [this] { jobs_->quote_dialog(); }), 4);
   ++group;
   add(tk::make(root, "ttk::label", ".bar.version",
                {"-text", std::string(APP) + " " + VERSION, "-foreground", "#888"}),
       0, true);
-  add(button(ui, ".bar.report", "Report a problem\u2026", [this] { report_dialog(); }), 4, true);
+  add(button(ui, ".bar.report", "Report a problem\u2026", [this] { jobs_->report_dialog(); }), 4,
+      true);
   auto shown = std::make_shared<std::vector<int>>();
   auto lay_out = [this, rows, items, shown](int width) {
     std::vector<int> at = bar_rows(root, *items, width, static_cast<int>(rows->size()));

@@ -417,19 +417,19 @@ TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
 }
 
 TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
-  long long sid = app->stock.add_sheet("Steel", 2, 1250.5, 1500, 3);
-  app->stock.save();
+  long long sid = app->stock().add_sheet("Steel", 2, 1250.5, 1500, 3);
+  app->stock().save();
   root.call({app->settings().cb_preset.cget("-postcommand")});
   app->settings().cb_preset.call({"current", 10});
   root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
   nest_with(sheets(1, 500));
-  EXPECT_EQ(app->result_sid, sid);
+  EXPECT_EQ(app->jobs().result_sid(), sid);
   EXPECT_TRUE(driver.enabled(app->b_book));
   // Booked: an accepted Improve keeps the result bound and booked.
-  app->booked = true;
-  app->b_book.configure({"-state", "disabled"});
+  driver.click(app->b_book);
+  ASSERT_TRUE(app->jobs().booked());
   improve_with(sheets(1, 400));
-  EXPECT_EQ(app->result_sid, sid);
+  EXPECT_EQ(app->jobs().result_sid(), sid);
   EXPECT_FALSE(driver.enabled(app->b_book));
   // Another length typed over the stock sheet's: the next result is bound to no stock sheet.
   tk::Widget length = widget(".body.right.sheet.len.entry");
@@ -437,14 +437,14 @@ TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
   driver.type(length, "1000");
   nest_with(sheets(1, 500));
   EXPECT_EQ(app->settings().stock_sid(), sid);
-  EXPECT_FALSE(app->result_sid);
-  EXPECT_FALSE(app->booked);
+  EXPECT_FALSE(app->jobs().result_sid());
+  EXPECT_FALSE(app->jobs().booked());
   EXPECT_FALSE(driver.enabled(app->b_book));
 }
 
 TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
-  app->stock.add_sheet("Steel", 2, 3000, 1500, 3);
-  app->stock.save();
+  app->stock().add_sheet("Steel", 2, 3000, 1500, 3);
+  app->stock().save();
   root.call({app->settings().cb_preset.cget("-postcommand")});
   app->settings().cb_preset.call({"current", 10});
   root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
@@ -458,9 +458,9 @@ TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
   press_improve();
   for (const tk::Widget& b : output)
     EXPECT_FALSE(driver.enabled(b)) << b.path();
-  app->save_dxf();
-  app->save_pdf();
-  app->book();
+  app->jobs().save_dxf();
+  app->jobs().save_pdf();
+  app->jobs().book();
   EXPECT_THAT(dialogs.asked, IsEmpty());
   // The layout is kept, still unbooked: all three come back.
   script.release();

@@ -32,18 +32,7 @@ void App::_after_nest() {
   }
   pane_->_notes(msgs);
 
-  _output_buttons();
-}
-
-void App::_output_buttons() {
-  // A run replaces the result when it ends; what these commands would write or book could be
-  // gone by the time their question is answered.
-  const std::shared_ptr<twk_core::Result>& result = view_->result();
-  bool ok = !run_.busy() && result && !result->sheets.empty();
-  for (const tk::Widget& b : {b_dxf, b_pdf})
-    b.configure({"-state", ok ? "normal" : "disabled"});
-  b_book.configure(
-      {"-state", ok && result_sid && !booked && stock.usable() ? "normal" : "disabled"});
+  jobs_->_output_buttons();
 }
 
 }  // namespace twk_app

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "app/constants.hpp"
+#include "app/job_actions.hpp"
 #include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -19,8 +21,8 @@ namespace {
 constexpr const char* NEST_FIRST =
     "Nest the parts first \u2014 the price is built from the layout.";
 
-bool has_layout(App& app) {
-  return app.view().result() && !app.view().result()->sheets.empty();
+bool has_layout(const std::shared_ptr<twk_core::Result>& layout) {
+  return layout && !layout->sheets.empty();
 }
 
 // The ten fields in their order: the first nine hold numbers, the last the currency.
@@ -38,7 +40,17 @@ bool refused(double value) {
 
 class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<QuoteDialog> {
  public:
-  explicit QuoteDialog(App& app) : DialogWindow(app, "quote", "Quote", "840x620") {}
+  // Prices the layout `job` shows, of `material` (a name in the stock) `thickness` mm thick;
+  // `stock_read` follows every reading and writing of the stock file.
+  QuoteDialog(tk::Interpreter& root, tk::Dialogs& dialogs, const std::string& path,
+              twk_stock::Stock& stock, ShownJob job, std::string material, std::string thickness,
+              std::function<void()> stock_read)
+      : DialogWindow(root, dialogs, path, "Quote", "840x620"),
+        stock(stock),
+        job(job),
+        material(std::move(material)),
+        thickness(std::move(thickness)),
+        stock_read(std::move(stock_read)) {}
 
   void build();
 
@@ -53,6 +65,10 @@ class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<Quo
   // field that holds no number leaves it to "Check the numbers.".
   void follow_fields();
 
+  twk_stock::Stock& stock;
+  const ShownJob job;
+  const std::string material, thickness;
+  std::function<void()> stock_read;
   std::array<tk::StringVar, 10> fields;
   tk::StringVar charge, customer, result_text;
   tk::Widget tree, pdf_button;
@@ -61,22 +77,22 @@ class QuoteDialog : public DialogWindow, public std::enable_shared_from_this<Quo
 void QuoteDialog::build() {
   // The rates and materials as the stock file holds them now: another window may have stored
   // others since, and the first calculation stores what the dialog shows.
-  app.stock.load();
-  app._stock_note();
-  twk_stock::Rates& rates = app.stock.rates;
+  stock.load();
+  stock_read();
+  twk_stock::Rates& rates = stock.rates;
   // A material not in stock is priced as steel at 1 per kg; the stand-in is not added to it.
-  twk_stock::Material material{"", 7.85, 1.0};
-  if (const twk_stock::Material* m = app.stock.material(app.settings().material())) material = *m;
-  const std::array<std::string, 10> initial{fmt_g(material.price_kg), fmt_g(material.density),
-                                            app.settings().thickness(),         fmt_g(rates.speed),
-                                            fmt_g(rates.pierce_s),    fmt_g(rates.hour),
-                                            fmt_g(rates.markup_mat),  fmt_g(rates.markup_cut),
-                                            fmt_g(rates.setup),       rates.currency};
+  twk_stock::Material priced{"", 7.85, 1.0};
+  if (const twk_stock::Material* m = stock.material(material)) priced = *m;
+  const std::array<std::string, 10> initial{
+      fmt_g(priced.price_kg),  fmt_g(priced.density),   thickness,
+      fmt_g(rates.speed),      fmt_g(rates.pierce_s),   fmt_g(rates.hour),
+      fmt_g(rates.markup_mat), fmt_g(rates.markup_cut), fmt_g(rates.setup),
+      rates.currency};
   for (std::size_t k = 0; k < fields.size(); ++k)
-    fields[k] = tk::StringVar(app.root, "quote_field", initial[k]);
-  charge = tk::StringVar(app.root, "quote_charge", rates.charge);
-  customer = tk::StringVar(app.root, "quote_customer");
-  result_text = tk::StringVar(app.root, "quote_result");
+    fields[k] = tk::StringVar(root, "quote_field", initial[k]);
+  charge = tk::StringVar(root, "quote_charge", rates.charge);
+  customer = tk::StringVar(root, "quote_customer");
+  result_text = tk::StringVar(root, "quote_result");
 
   fields_frame();
   charge_row();
@@ -93,7 +109,7 @@ void QuoteDialog::build() {
   pdf_button.pack({"-side", "left", "-padx", 6});
   tk::Command follow = scope.command([this](const tk::Args&) { follow_fields(); });
   for (std::size_t k = 0; k + 1 < fields.size(); ++k)
-    app.root.call({"trace", "add", "variable", fields[k], "write", follow});
+    root.call({"trace", "add", "variable", fields[k], "write", follow});
   follow_fields();
   fit_contents();
   calc();
@@ -113,12 +129,12 @@ void QuoteDialog::fields_frame() {
     int row = static_cast<int>(k / 2), column = static_cast<int>(2 * (k % 2));
     std::string n = std::to_string(k);
     tk::Widget label = make("ttk::label", frame.child("l" + n), {"-text", LABELS[k]});
-    app.root.call({"grid", label, "-row", row, "-column", column, "-sticky", "w", "-padx",
-                   tk::list({0, 6}), "-pady", 2});
+    root.call({"grid", label, "-row", row, "-column", column, "-sticky", "w", "-padx",
+               tk::list({0, 6}), "-pady", 2});
     tk::Widget entry = make("ttk::entry", frame.child("e" + n),
                             {"-textvariable", fields[k], "-width", 10, "-justify", "right"});
-    app.root.call({"grid", entry, "-row", row, "-column", column + 1, "-sticky", "w", "-padx",
-                   tk::list({0, 24})});
+    root.call({"grid", entry, "-row", row, "-column", column + 1, "-sticky", "w", "-padx",
+               tk::list({0, 24})});
   }
 }
 
@@ -156,7 +172,7 @@ void QuoteDialog::parts_table() {
 std::optional<twk_stock::Quote> QuoteDialog::calc() {
   // The layout may have been dropped since the dialog opened (the parts list changed): then
   // there is nothing to price, and nothing is stored either.
-  if (!has_layout(app)) {
+  if (!has_layout(job.layout())) {
     info(NEST_FIRST);
     return std::nullopt;
   }
@@ -174,7 +190,7 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
       error(common::strprintf("\u201c%s\u201d must be a number of 0 or more.", LABELS[k]));
       return std::nullopt;
     }
-  twk_stock::Rates rates = app.stock.rates;
+  twk_stock::Rates rates = stock.rates;
   rates.speed = n[3];
   rates.pierce_s = n[4];
   rates.hour = n[5];
@@ -186,14 +202,13 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
   rates.charge = charge.get();
   // Stored on the stock file as it is now, other windows' changes kept. A stock file that cannot
   // be read is not written; the rates then serve this run of the program only.
-  if (app.stock.usable())
-    app.stock.set_rates(rates);
+  if (stock.usable())
+    stock.set_rates(rates);
   else
-    app.stock.rates = rates;
-  app._stock_note();
+    stock.rates = rates;
+  stock_read();
 
-  twk_stock::Quote q =
-      twk_stock::quote(*app.view().result(), app.parts().items(), n[1], n[0], n[2], rates);
+  twk_stock::Quote q = twk_stock::quote(*job.layout(), job.parts.items(), n[1], n[0], n[2], rates);
   clear_rows(tree);
   const char* cur = rates.currency.c_str();
   for (const twk_stock::QuoteRow& r : q.rows)
@@ -212,22 +227,22 @@ void QuoteDialog::pdf() {
   // The file dialog waits in an event loop of its own, in which this window may be closed and
   // a run may replace the layout; the dialog object stays until the command ends.
   std::shared_ptr<QuoteDialog> self = shared_from_this();
-  const std::shared_ptr<twk_core::Result> priced = app.view().result();  // what calc prices
+  const std::shared_ptr<twk_core::Result> priced = job.layout();  // what calc prices
   std::optional<twk_stock::Quote> q = calc();
   if (!q) return;
-  std::string path = app.dialogs.save_file({.title = "Save quote",
-                                            .filetypes = {{"PDF", {"*.pdf"}}},
-                                            .initial_file = app._base() + "_quote.pdf",
-                                            .default_extension = ".pdf",
-                                            .parent = top.path()});
+  std::string path = dialogs.save_file({.title = "Save quote",
+                                        .filetypes = {{"PDF", {"*.pdf"}}},
+                                        .initial_file = job._base() + "_quote.pdf",
+                                        .default_extension = ".pdf",
+                                        .parent = top.path()});
   if (path.empty() || !top.exists()) return;
-  if (!app._still_shown(priced, "nothing was saved")) return;
-  if (std::optional<std::string> refusal = app._overwrites_drawing({std::filesystem::path(path)})) {
+  if (!job._still_shown(priced, "nothing was saved")) return;
+  if (std::optional<std::string> refusal = job._overwrites_drawing({std::filesystem::path(path)})) {
     error(*refusal);
     return;
   }
   try {
-    twk_stock::write_quote_pdf(*q, app.stock.rates, path, "Quote",
+    twk_stock::write_quote_pdf(*q, stock.rates, path, "Quote",
                                std::string(common::strip_unicode(customer.get())));
   } catch (const std::exception& e) {
     error(common::strprintf("Could not save: %s (is the file open?)", e.what()));
@@ -238,12 +253,14 @@ void QuoteDialog::pdf() {
 
 }  // namespace
 
-void App::quote_dialog() {
-  if (!has_layout(*this)) {
+void JobActions::quote_dialog() {
+  if (!has_layout(job_.layout())) {
     dialogs.info(APP, NEST_FIRST);
     return;
   }
-  auto dialog = std::make_shared<QuoteDialog>(*this);
+  auto dialog = std::make_shared<QuoteDialog>(root, dialogs, _dialog_path("quote"), stock, job_,
+                                              settings.material(), settings.thickness(),
+                                              [this] { _stock_note(); });
   _keep_dialog(dialog->top, dialog);
   dialog->build();
 }

@@ -47,7 +47,7 @@ class QuoteTest : public JobTest {
   }
   std::string result_text(const std::string& q) { return driver.text(widget(q + ".result")); }
   void calculate(const std::string& q) { driver.click(widget(q + ".buttons.calc")); }
-  twk_stock::Rates rates_on_disk() const { return twk_stock::Stock(app->stock.path).rates; }
+  twk_stock::Rates rates_on_disk() const { return twk_stock::Stock(app->stock().path).rates; }
 
   int quotes_ = 0;
 };
@@ -63,14 +63,14 @@ TEST_F(QuoteTest, WithoutALayoutThereIsOnlyAMessage) {
   EXPECT_EQ(dialogs.asked[0].box.icon, "info");
   EXPECT_EQ(dialogs.asked[0].box.parent, "");
   EXPECT_FALSE(widget(".quote1").exists());
-  EXPECT_FALSE(fs::exists(app->stock.path));
+  EXPECT_FALSE(fs::exists(app->stock().path));
 }
 
 TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   open_with_layout();
   twk_stock::Rates stored;
   stored.hour = 12.3456789;
-  app->stock.set_rates(stored);
+  app->stock().set_rates(stored);
   app->settings().v_thk.set("2,5");
   std::string q = open_quote();
   EXPECT_EQ(root.call({"wm", "title", q}), "Quote");
@@ -80,7 +80,7 @@ TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   EXPECT_EQ(widget(q + ".fields.l5").cget("-text"), "Machine hour");
   EXPECT_THAT(cut_widgets(q), IsEmpty());
   // Opening stored what it shows.
-  EXPECT_EQ(app->stock.rates.hour, 12.3457);
+  EXPECT_EQ(app->stock().rates.hour, 12.3457);
   EXPECT_EQ(rates_on_disk().hour, 12.3457);
   EXPECT_THAT(dialogs.messages(), IsEmpty());
 
@@ -93,7 +93,7 @@ TEST_F(QuoteTest, OpensWithTheMaterialTheThicknessAndTheRatesAndPricesAtOnce) {
   EXPECT_THAT(rows[1], ElementsAre("2", "tab", "1", ::testing::_, ::testing::_));
   // The same figures as the quote computed from the same numbers.
   twk_stock::Quote expected = twk_stock::quote(*app->view().result(), app->parts().items(), 7.85,
-                                               1.2, 2.5, app->stock.rates);
+                                               1.2, 2.5, app->stock().rates);
   EXPECT_EQ(rows[1][4], common::strprintf("%.2f \u20ac", expected.rows[1].total));
   std::string total = common::strprintf("TOTAL  %.2f \u20ac\n", expected.total);
   EXPECT_THAT(result_text(q), StartsWith(total));
@@ -107,7 +107,7 @@ TEST_F(QuoteTest, AMaterialNotInStockIsPricedAsTheStandIn) {
   std::string q = open_quote();
   EXPECT_EQ(field(q, 0).call({"get"}), "1");
   EXPECT_EQ(field(q, 1).call({"get"}), "7.85");
-  EXPECT_EQ(app->stock.material("Unobtainium"), nullptr);
+  EXPECT_EQ(app->stock().material("Unobtainium"), nullptr);
 }
 
 TEST_F(QuoteTest, CalculateStoresTheRatesAsTyped) {
@@ -119,7 +119,7 @@ TEST_F(QuoteTest, CalculateStoresTheRatesAsTyped) {
   driver.click(widget(q + ".charge.sheets"));
   calculate(q);
   EXPECT_THAT(dialogs.messages(), IsEmpty());
-  twk_stock::Rates& r = app->stock.rates;
+  twk_stock::Rates& r = app->stock().rates;
   EXPECT_EQ(r.speed, 2500.5);
   EXPECT_EQ(r.setup, 2.5);
   EXPECT_EQ(r.currency, "\u20ac");
@@ -145,7 +145,7 @@ TEST_F(QuoteTest, ABadOrRefusedNumberStoresAndComputesNothing) {
   std::string q = open_quote();
   std::string shown = result_text(q);
   std::vector<std::vector<std::string>> rows = rows_of(widget(q + ".tree"));
-  const twk_stock::Rates before = app->stock.rates;
+  const twk_stock::Rates before = app->stock().rates;
   tk::Widget pdf = widget(q + ".buttons.pdf");
   struct Case {
     const char* typed;
@@ -171,7 +171,7 @@ TEST_F(QuoteTest, ABadOrRefusedNumberStoresAndComputesNothing) {
                                         : "Check the numbers."));
       EXPECT_EQ(dialogs.asked[0].box.parent, q);
       EXPECT_EQ(dialogs.asked[0].box.icon, "error");
-      EXPECT_EQ(app->stock.rates, before);
+      EXPECT_EQ(app->stock().rates, before);
       fill(field(q, k), old);
       fill(field(q, other), other_old);
       EXPECT_TRUE(driver.enabled(pdf));
@@ -208,7 +208,7 @@ TEST_F(QuoteTest, ANegativeThicknessFromTheWindowIsRefusedAtOnce) {
               ElementsAre("\u201cThickness, mm\u201d must be a number of 0 or more."));
   EXPECT_THAT(driver.tree_ids(widget(q + ".tree")), IsEmpty());
   EXPECT_FALSE(driver.enabled(widget(q + ".buttons.pdf")));
-  EXPECT_FALSE(fs::exists(app->stock.path));
+  EXPECT_FALSE(fs::exists(app->stock().path));
   fill(field(q, 2), "3");
   EXPECT_TRUE(driver.enabled(widget(q + ".buttons.pdf")));
 }
@@ -219,7 +219,7 @@ TEST_F(QuoteTest, AnEmptyThicknessInTheWindowShowsTheMessageAtOnce) {
   std::string q = open_quote();
   EXPECT_THAT(dialogs.messages(), ElementsAre("Check the numbers."));
   EXPECT_THAT(driver.tree_ids(widget(q + ".tree")), IsEmpty());
-  EXPECT_FALSE(fs::exists(app->stock.path));
+  EXPECT_FALSE(fs::exists(app->stock().path));
   fill(field(q, 2), "3");
   calculate(q);
   EXPECT_EQ(driver.tree_ids(widget(q + ".tree")).size(), 2u);
@@ -228,7 +228,7 @@ TEST_F(QuoteTest, AnEmptyThicknessInTheWindowShowsTheMessageAtOnce) {
 TEST_F(QuoteTest, CalculateAfterTheLayoutWasDroppedOnlySaysSo) {
   open_with_layout();
   std::string q = open_quote();
-  std::string stored = slurp(app->stock.path);
+  std::string stored = slurp(app->stock().path);
   fill(field(q, 5), "99");
   give_parts({part("other", 10, 10)});  // a change of the parts list drops the layout
   ASSERT_FALSE(app->view().result());
@@ -238,8 +238,8 @@ TEST_F(QuoteTest, CalculateAfterTheLayoutWasDroppedOnlySaysSo) {
               ElementsAre("Nest the parts first \u2014 the price is built from the layout.",
                           "Nest the parts first \u2014 the price is built from the layout."));
   EXPECT_EQ(dialogs.asked[0].box.parent, q);
-  EXPECT_EQ(app->stock.rates.hour, 60);
-  EXPECT_EQ(slurp(app->stock.path), stored);
+  EXPECT_EQ(app->stock().rates.hour, 60);
+  EXPECT_EQ(slurp(app->stock().path), stored);
 }
 
 TEST_F(QuoteTest, NothingIsSavedWhenTheLayoutOrTheDialogGoesUnderTheFileDialog) {
@@ -272,8 +272,8 @@ TEST_F(QuoteTest, ANegativeRateInTheStockFileIsLeftOutWithALogLine) {
   std::string before = log_text();
   app = std::make_unique<App>(root, std::vector<std::string>{},
                               AppOptions{.dialogs = &dialogs, .ping = false});
-  EXPECT_EQ(app->stock.rates.hour, twk_stock::Rates{}.hour);
-  EXPECT_EQ(app->stock.rates.setup, 25);
+  EXPECT_EQ(app->stock().rates.hour, twk_stock::Rates{}.hour);
+  EXPECT_EQ(app->stock().rates.setup, 25);
   std::string added = log_text().substr(before.size());
   EXPECT_THAT(added, HasSubstr(" WARNING stock: nest_stock.json: 1 entry could not be read"));
   EXPECT_EQ(added.find(" WARNING "), added.rfind(" WARNING "));
@@ -286,7 +286,7 @@ TEST_F(QuoteTest, ANegativeRateInTheStockFileIsLeftOutWithALogLine) {
 // calculation stores again.
 TEST_F(QuoteTest, OpensWithTheRatesAnotherWindowStored) {
   open_with_layout();
-  twk_stock::Stock other(app->stock.path);
+  twk_stock::Stock other(app->stock().path);
   twk_stock::Rates theirs;
   theirs.hour = 75.0;
   theirs.currency = "CHF";
@@ -305,7 +305,7 @@ TEST_F(QuoteTest, TwoDialogsShareTheRatesAndTheLastCalculationWins) {
   calculate(first);
   fill(field(second, 5), "80");
   calculate(second);
-  EXPECT_EQ(app->stock.rates.hour, 80);
+  EXPECT_EQ(app->stock().rates.hour, 80);
   EXPECT_EQ(rates_on_disk().hour, 80);
 }
 

@@ -4,7 +4,9 @@
 // server takes; the outcome comes back to the UI thread.
 #include <system_error>
 
+#include "app/constants.hpp"
 #include "app/failure.hpp"
+#include "app/job_actions.hpp"
 #include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -17,7 +19,14 @@ namespace {
 
 class ReportDialog : public DialogWindow, public std::enable_shared_from_this<ReportDialog> {
  public:
-  explicit ReportDialog(App& app) : DialogWindow(app, "report", "Report a problem", "560x470") {}
+  // `drawings` are the paths of the drawings opened in the window; those that are files when
+  // the dialog opens may go with the report.
+  ReportDialog(tk::Interpreter& root, tk::Dialogs& dialogs, const std::string& path,
+               std::vector<std::string> drawings, SendReport sender, OpenFolder open_folder)
+      : DialogWindow(root, dialogs, path, "Report a problem", "560x470"),
+        drawings(std::move(drawings)),
+        sender(std::move(sender)),
+        open_folder(std::move(open_folder)) {}
 
   void build();
 
@@ -27,6 +36,9 @@ class ReportDialog : public DialogWindow, public std::enable_shared_from_this<Re
   void send();
   void done(bool ok, const std::string& message);
 
+  const std::vector<std::string> drawings;
+  const SendReport sender;
+  const OpenFolder open_folder;
   tk::Widget text, send_button;
   tk::StringVar email;
   tk::BoolVar attach;
@@ -34,8 +46,8 @@ class ReportDialog : public DialogWindow, public std::enable_shared_from_this<Re
 };
 
 void ReportDialog::build() {
-  email = tk::StringVar(app.root, "report_email");
-  attach = tk::BoolVar(app.root, "report_attach");
+  email = tk::StringVar(root, "report_email");
+  attach = tk::BoolVar(root, "report_attach");
   tk::Widget frame = make("ttk::frame", top.child("f"), {"-padding", 14});
   frame.pack({"-fill", "both", "-expand", 1});
   make("ttk::label", frame.child("what"), {"-text", "What went wrong? What did you expect?"})
@@ -57,12 +69,12 @@ void ReportDialog::build() {
         "-foreground", "#777", "-wraplength", 520, "-justify", "left"})
       .pack({"-anchor", "w", "-pady", tk::list({6, 0})});
   button_row(frame);
-  app.root.call({"focus", text});
+  root.call({"focus", text});
   fit_contents();
 }
 
 void ReportDialog::attach_box(const tk::Widget& frame) {
-  for (const auto& [path, record] : app.parts().files()) {
+  for (const std::string& path : drawings) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) attachable.push_back(path);
   }
@@ -83,10 +95,10 @@ void ReportDialog::button_row(const tk::Widget& frame) {
   send_button = button(row.child("send"), "Send", [this] { send(); });
   send_button.pack({"-side", "right"});
   button(row.child("cancel"), "Cancel", [this] {
-    app.root.call({"destroy", top});
+    root.call({"destroy", top});
   }).pack({"-side", "right", "-padx", 6});
   button(row.child("log"), "Open log folder", [this] {
-    app.open_folder(twk_service::DIR());
+    open_folder(twk_service::DIR());
   }).pack({"-side", "left"});
 }
 
@@ -103,8 +115,8 @@ void ReportDialog::send() {
   // The sender thread gets copies of all it needs and hands back only the outcome. It holds
   // the dialog weakly: a dialog closed meanwhile is gone, and its outcome is dropped.
   std::weak_ptr<ReportDialog> dialog = weak_from_this();
-  twk_service::start_thread([sender = app.send_report, body = std::move(body),
-                             poster = app.root.poster(), dialog] {
+  twk_service::start_thread([sender = sender, body = std::move(body), poster = root.poster(),
+                             dialog] {
     twk_service::Outcome outcome;
     try {
       outcome = sender(body);
@@ -122,7 +134,7 @@ void ReportDialog::done(bool ok, const std::string& message) {
   if (ok) {
     info(message);
     // The box waits for the user, who may have closed the dialog meanwhile.
-    if (top.exists()) app.root.call({"destroy", top});
+    if (top.exists()) root.call({"destroy", top});
     return;
   }
   send_button.configure({"-state", "normal", "-text", "Send"});
@@ -131,8 +143,12 @@ void ReportDialog::done(bool ok, const std::string& message) {
 
 }  // namespace
 
-void App::report_dialog() {
-  auto dialog = std::make_shared<ReportDialog>(*this);
+void JobActions::report_dialog() {
+  std::vector<std::string> drawings;
+  for (const auto& [path, record] : job_.parts.files())
+    drawings.push_back(path);
+  auto dialog = std::make_shared<ReportDialog>(root, dialogs, _dialog_path("report"),
+                                               std::move(drawings), send_report, open_folder);
   _keep_dialog(dialog->top, dialog);
   dialog->build();
 }

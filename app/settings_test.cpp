@@ -297,9 +297,9 @@ TEST_F(PresetsTest, SheetAndRollPresetsFillTheSize) {
 }
 
 TEST_F(PresetsTest, AStockSheetFillsSizeAndMaterialAndBindsTheRunWhileTheSizeIsItsOwn) {
-  app->stock.add_sheet("Aluminium", 1.5, 3000, 1500, 0);  // none left: not offered
-  long long sid = app->stock.add_sheet("Steel", 2, 1250.5, 1500, 3);
-  app->stock.save();  // the list is read from the file as it opens
+  app->stock().add_sheet("Aluminium", 1.5, 3000, 1500, 0);  // none left: not offered
+  long long sid = app->stock().add_sheet("Steel", 2, 1250.5, 1500, 3);
+  app->stock().save();  // the list is read from the file as it opens
   std::string label = "Stock: Steel 2 mm, sheet 1250 \u00d7 1500 (3 pcs)";
   EXPECT_EQ(offered().size(), 11u);
   EXPECT_EQ(offered().back(), label);
@@ -320,7 +320,7 @@ TEST_F(PresetsTest, AStockSheetFillsSizeAndMaterialAndBindsTheRunWhileTheSizeIsI
   EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), std::nullopt);
 
   // Used up: gone from the list the next time it drops down, while the box keeps its text.
-  app->stock.set_qty({sid}, 0);
+  app->stock().set_qty({sid}, 0);
   EXPECT_EQ(offered().size(), 10u);
   EXPECT_EQ(app->settings().v_preset.get(), label);
   // A preset afterwards unbinds.

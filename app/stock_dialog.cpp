@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "app/constants.hpp"
+#include "app/job_actions.hpp"
 #include "app/job_dialog.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -34,9 +36,13 @@ std::optional<long long> row_id(const std::string& row) {
 
 class StockEditor : public DialogWindow {
  public:
-  explicit StockEditor(App& app)
-      : DialogWindow(app, "stock", "Stock \u2014 materials and sheets", "780x540"),
-        stock(app.stock) {}
+  // `changed` follows every change of the stock; `closed` the window's close.
+  StockEditor(tk::Interpreter& root, tk::Dialogs& dialogs, const std::string& path,
+              twk_stock::Stock& stock, std::function<void()> changed, std::function<void()> closed)
+      : DialogWindow(root, dialogs, path, "Stock \u2014 materials and sheets", "780x540"),
+        stock(stock),
+        changed(std::move(changed)),
+        closed(std::move(closed)) {}
 
   void build();
 
@@ -68,6 +74,7 @@ class StockEditor : public DialogWindow {
   void close();
 
   twk_stock::Stock& stock;
+  std::function<void()> changed, closed;
   tk::Widget tm, ts, cb;
   tk::StringVar m_name, m_density, m_price;
   tk::StringVar s_mat, s_thk, s_len, s_wid, s_qty;
@@ -75,21 +82,21 @@ class StockEditor : public DialogWindow {
 };
 
 void StockEditor::build() {
-  m_name = tk::StringVar(app.root, "stock_name");
-  m_density = tk::StringVar(app.root, "stock_density");
-  m_price = tk::StringVar(app.root, "stock_price");
-  s_mat = tk::StringVar(app.root, "stock_material");
-  s_thk = tk::StringVar(app.root, "stock_thickness");
-  s_len = tk::StringVar(app.root, "stock_length");
-  s_wid = tk::StringVar(app.root, "stock_width");
-  s_qty = tk::StringVar(app.root, "stock_qty");
+  m_name = tk::StringVar(root, "stock_name");
+  m_density = tk::StringVar(root, "stock_density");
+  m_price = tk::StringVar(root, "stock_price");
+  s_mat = tk::StringVar(root, "stock_material");
+  s_thk = tk::StringVar(root, "stock_thickness");
+  s_len = tk::StringVar(root, "stock_length");
+  s_wid = tk::StringVar(root, "stock_width");
+  s_qty = tk::StringVar(root, "stock_qty");
   materials_frame();
   sheets_frame();
   scope.bind(tm, "<<TreeviewSelect>>", [this](const tk::Event&) { pick_m(); });
   scope.bind(ts, "<<TreeviewSelect>>", [this](const tk::Event&) { pick_s(); });
   fill_m();
   fill_s();
-  app.root.call({"wm", "protocol", top, "WM_DELETE_WINDOW", scope.command([this] { close(); })});
+  root.call({"wm", "protocol", top, "WM_DELETE_WINDOW", scope.command([this] { close(); })});
   fit_contents();
 }
 
@@ -270,34 +277,26 @@ bool StockEditor::change(const std::function<void()>& edit) {
   try {
     edit();
   } catch (const twk_stock::StockUnavailable& e) {
-    app._stock_note();
+    changed();
     error(e.what());
     return false;
   }
-  app._stock_note();
+  changed();
   return true;
 }
 
 void StockEditor::close() {
-  app.settings()._preset_values();
-  app.root.call({"destroy", top});
+  closed();
+  root.call({"destroy", top});
 }
 
 }  // namespace
 
-void App::_stock_note() {
-  if (std::optional<std::string> note = stock.take_note()) {
-    twk_service::LOG.warning("stock: %s", note->c_str());
-    pane_->add_note(*note);
-  }
-  // A stock file that cannot be changed offers neither its editor nor booking.
-  tk::Widget(root, ".bar.stock").configure({"-state", stock.usable() ? "normal" : "disabled"});
-  _output_buttons();
-}
-
-void App::stock_dialog() {
+void JobActions::stock_dialog() {
   if (!stock.usable()) return;
-  auto editor = std::make_shared<StockEditor>(*this);
+  auto editor = std::make_shared<StockEditor>(
+      root, dialogs, _dialog_path("stock"), stock, [this] { _stock_note(); },
+      [this] { settings._preset_values(); });
   _keep_dialog(editor->top, editor);
   editor->build();
 }

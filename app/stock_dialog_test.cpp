@@ -26,8 +26,8 @@ class StockEditorTest : public JobTest {
   }
   void press(const std::string& editor, const std::string& part) { driver.click(at(editor, part)); }
 
-  std::vector<std::string> material_names() const { return app->stock.material_names(); }
-  twk_stock::Stock on_disk() const { return twk_stock::Stock(app->stock.path); }
+  std::vector<std::string> material_names() const { return app->stock().material_names(); }
+  twk_stock::Stock on_disk() const { return twk_stock::Stock(app->stock().path); }
 
   // Fills the material entry row and presses "Add / update".
   void save_material(const std::string& e, const std::string& name, const std::string& density,
@@ -53,8 +53,8 @@ class StockEditorTest : public JobTest {
 
 TEST_F(StockEditorTest, OpensWithBothTablesFilledFromTheStock) {
   open_job();
-  app->stock.add_sheet("Steel", 3, 3000, 1500, 4);
-  app->stock.add_sheet("Steel", 3, 820.5, 1500, 1, true);
+  app->stock().add_sheet("Steel", 3, 3000, 1500, 4);
+  app->stock().add_sheet("Steel", 3, 820.5, 1500, 1, true);
   std::string e = open_editor();
   EXPECT_EQ(root.call({"wm", "title", e}), "Stock \u2014 materials and sheets");
   EXPECT_EQ(root.call({"wm", "transient", e}), ".");
@@ -84,10 +84,10 @@ TEST_F(StockEditorTest, MaterialsAreAddedOrUpdatedByTheirExactName) {
   EXPECT_THAT(dialogs.messages(), IsEmpty());
   EXPECT_THAT(material_names(), ElementsAre("Steel", "Stainless steel", "Aluminium", "Acrylic",
                                             "Plywood", "Brass", "steel"));
-  EXPECT_EQ(app->stock.materials[0], (twk_stock::Material{"Steel", 7.8, 1.5}));
-  EXPECT_EQ(app->stock.materials[5], (twk_stock::Material{"Brass", 8.5, 7}));
-  EXPECT_EQ(app->stock.materials[6], (twk_stock::Material{"steel", 7.85, 1}));
-  EXPECT_EQ(on_disk().materials, app->stock.materials);
+  EXPECT_EQ(app->stock().materials[0], (twk_stock::Material{"Steel", 7.8, 1.5}));
+  EXPECT_EQ(app->stock().materials[5], (twk_stock::Material{"Brass", 8.5, 7}));
+  EXPECT_EQ(app->stock().materials[6], (twk_stock::Material{"steel", 7.85, 1}));
+  EXPECT_EQ(on_disk().materials, app->stock().materials);
   EXPECT_THAT(driver.tree_values(at(e, "m.tree"), "6"), ElementsAre("steel", "7.85", "1"));
   // The fields keep what was typed.
   EXPECT_EQ(at(e, "m.row.name").call({"get"}), "steel");
@@ -115,30 +115,30 @@ TEST_F(StockEditorTest, BadNumbersAreRefusedBeforeTheNameAndAnEmptyNameDoesNothi
     } else {
       EXPECT_THAT(dialogs.messages(), IsEmpty());
     }
-    EXPECT_EQ(app->stock.materials, twk_stock::DEFAULT_MATERIALS);
-    EXPECT_FALSE(fs::exists(app->stock.path));  // nothing was written
+    EXPECT_EQ(app->stock().materials, twk_stock::DEFAULT_MATERIALS);
+    EXPECT_FALSE(fs::exists(app->stock().path));  // nothing was written
   }
 }
 
 TEST_F(StockEditorTest, PickingAMaterialFillsTheFieldsInShortForm) {
   open_job();
-  app->stock.materials[2].density = 7.8512345;
+  app->stock().materials[2].density = 7.8512345;
   std::string e = open_editor();
   select(at(e, "m.tree"), {"2", "4"});  // the first of the selection is picked
   EXPECT_EQ(at(e, "m.row.name").call({"get"}), "Aluminium");
   EXPECT_EQ(at(e, "m.row.density").call({"get"}), "7.85123");
   press(e, "m.row.save");
-  EXPECT_EQ(app->stock.materials[2].density, 7.85123);
+  EXPECT_EQ(app->stock().materials[2].density, 7.85123);
 }
 
 TEST_F(StockEditorTest, DeletingMaterialsKeepsTheOthersInOrderAndTheirSheets) {
   open_job();
-  app->stock.add_sheet("Stainless steel", 2, 2000, 1000, 1);
+  app->stock().add_sheet("Stainless steel", 2, 2000, 1000, 1);
   std::string e = open_editor();
   select(at(e, "m.tree"), {"1", "3"});
   press(e, "m.row.delete");
   EXPECT_THAT(material_names(), ElementsAre("Steel", "Aluminium", "Plywood"));
-  EXPECT_EQ(on_disk().materials, app->stock.materials);
+  EXPECT_EQ(on_disk().materials, app->stock().materials);
   EXPECT_EQ(driver.tree_ids(at(e, "m.tree")).size(), 3u);
   EXPECT_THAT(driver.tree_selection(at(e, "m.tree")), IsEmpty());
   // The sheet of a deleted material stays, under its name.
@@ -189,13 +189,13 @@ TEST_F(StockEditorTest, AddingSheetsReadsTheNumbersAndNeedsAMaterial) {
   add_sheet(e, "Steel", "3", "3000", "1500", "2,9");
   add_sheet(e, "Acrylic", "0,5", "1250.5", "600", "-1");
   EXPECT_THAT(dialogs.messages(), IsEmpty());
-  ASSERT_EQ(app->stock.sheets.size(), 3u);
-  EXPECT_EQ(app->stock.sheets[0].qty, 2);
-  EXPECT_NE(app->stock.sheets[0].id, app->stock.sheets[1].id);
-  EXPECT_EQ(app->stock.sheets[2].qty, -1);
-  EXPECT_EQ(app->stock.sheets[2].thickness, 0.5);
-  EXPECT_FALSE(app->stock.sheets[2].offcut);
-  EXPECT_EQ(on_disk().sheets, app->stock.sheets);
+  ASSERT_EQ(app->stock().sheets.size(), 3u);
+  EXPECT_EQ(app->stock().sheets[0].qty, 2);
+  EXPECT_NE(app->stock().sheets[0].id, app->stock().sheets[1].id);
+  EXPECT_EQ(app->stock().sheets[2].qty, -1);
+  EXPECT_EQ(app->stock().sheets[2].thickness, 0.5);
+  EXPECT_FALSE(app->stock().sheets[2].offcut);
+  EXPECT_EQ(on_disk().sheets, app->stock().sheets);
   EXPECT_THAT(rows_of(at(e, "s.tree")),
               ElementsAre(ElementsAre("Steel", "3", "3000", "1500", "2", "sheet"),
                           ElementsAre("Steel", "3", "3000", "1500", "2", "sheet"),
@@ -213,64 +213,64 @@ TEST_F(StockEditorTest, AddingSheetsReadsTheNumbersAndNeedsAMaterial) {
     add_sheet(e, c.material, c.thk, c.len, "1500", c.qty);
     EXPECT_THAT(dialogs.messages(), ElementsAre(c.message))
         << c.thk << " " << c.len << " " << c.qty;
-    EXPECT_EQ(app->stock.sheets.size(), 3u);
+    EXPECT_EQ(app->stock().sheets.size(), 3u);
   }
-  EXPECT_EQ(on_disk().sheets, app->stock.sheets);
+  EXPECT_EQ(on_disk().sheets, app->stock().sheets);
 }
 
 TEST_F(StockEditorTest, SetQtyTakesTheQuantityAsTypedForEverySelectedRow) {
   open_job();
-  long long a = app->stock.add_sheet("Steel", 3, 3000, 1500, 4);
-  long long b = app->stock.add_sheet("Steel", 3, 820, 1500, 1, true);
-  long long c = app->stock.add_sheet("Steel", 3, 400, 1500, 2, true);
-  long long d = app->stock.add_sheet("Acrylic", 5, 800, 600, 9);
-  app->stock.save();
+  long long a = app->stock().add_sheet("Steel", 3, 3000, 1500, 4);
+  long long b = app->stock().add_sheet("Steel", 3, 820, 1500, 1, true);
+  long long c = app->stock().add_sheet("Steel", 3, 400, 1500, 2, true);
+  long long d = app->stock().add_sheet("Acrylic", 5, 800, 600, 9);
+  app->stock().save();
   std::string e = open_editor();
   select(at(e, "s.tree"), {std::to_string(a), std::to_string(b), std::to_string(c)});
   fill(at(e, "s.row.qty"), "7");
   press(e, "s.row.setqty");
   for (long long id : {a, b, c})
-    EXPECT_EQ(app->stock.sheet(id)->qty, 7);
-  EXPECT_EQ(app->stock.sheet(d)->qty, 9);
-  EXPECT_EQ(on_disk().sheets, app->stock.sheets);
+    EXPECT_EQ(app->stock().sheet(id)->qty, 7);
+  EXPECT_EQ(app->stock().sheet(d)->qty, 9);
+  EXPECT_EQ(on_disk().sheets, app->stock().sheets);
   EXPECT_EQ(driver.tree_values(at(e, "s.tree"), std::to_string(b))[4], "7");
 
   // With the file locked, a write would fail loudly: a quantity with a decimal comma, "nan" or
   // one beyond the whole numbers writes nothing and says nothing.
   select(at(e, "s.tree"), {std::to_string(a)});
-  lock(app->stock.path);
+  lock(app->stock().path);
   for (const char* typed : {"2,5", "nan", "1e300", ""}) {
     fill(at(e, "s.row.qty"), typed);
     press(e, "s.row.setqty");
     EXPECT_THAT(dialogs.messages(), IsEmpty()) << typed;
-    EXPECT_EQ(app->stock.sheet(a)->qty, 7) << typed;
+    EXPECT_EQ(app->stock().sheet(a)->qty, 7) << typed;
   }
-  unlock(app->stock.path);
+  unlock(app->stock().path);
   fill(at(e, "s.row.qty"), " 2.5 ");
   press(e, "s.row.setqty");
-  EXPECT_EQ(app->stock.sheet(a)->qty, 2);
+  EXPECT_EQ(app->stock().sheet(a)->qty, 2);
 }
 
 // A sheet that left the stock after the table was filled (deleted in another editor, used up
 // by a booking) is neither picked, nor set, nor mistaken for another.
 TEST_F(StockEditorTest, AStaleSheetRowIsIgnored) {
   open_job();
-  long long gone = app->stock.add_sheet("Steel", 3, 820, 1500, 1, true);
-  long long kept = app->stock.add_sheet("Steel", 3, 3000, 1500, 4);
-  app->stock.save();
+  long long gone = app->stock().add_sheet("Steel", 3, 820, 1500, 1, true);
+  long long kept = app->stock().add_sheet("Steel", 3, 3000, 1500, 4);
+  app->stock().save();
   std::string first = open_editor();
   std::string second = open_editor();
   select(at(second, "s.tree"), {std::to_string(gone)});
   press(second, "s.row.delete");
-  ASSERT_EQ(app->stock.sheets.size(), 1u);
+  ASSERT_EQ(app->stock().sheets.size(), 1u);
 
   fill(at(first, "s.row.thk"), "untouched");
   select(at(first, "s.tree"), {std::to_string(gone)});
   EXPECT_EQ(at(first, "s.row.thk").call({"get"}), "untouched");
   fill(at(first, "s.row.qty"), "5");
   press(first, "s.row.setqty");
-  EXPECT_EQ(app->stock.sheet(kept)->qty, 4);
-  EXPECT_EQ(app->stock.sheets.size(), 1u);
+  EXPECT_EQ(app->stock().sheet(kept)->qty, 4);
+  EXPECT_EQ(app->stock().sheets.size(), 1u);
   EXPECT_THAT(dialogs.messages(), IsEmpty());
   // Its refill shows the stock as it is now.
   EXPECT_THAT(driver.tree_ids(at(first, "s.tree")), ElementsAre(std::to_string(kept)));
@@ -279,7 +279,7 @@ TEST_F(StockEditorTest, AStaleSheetRowIsIgnored) {
   EXPECT_EQ(at(first, "s.row.len").call({"get"}), "3000");
   EXPECT_EQ(at(first, "s.row.mat").call({"get"}), "Steel");
   press(first, "s.row.delete");
-  EXPECT_THAT(app->stock.sheets, IsEmpty());
+  EXPECT_THAT(app->stock().sheets, IsEmpty());
   EXPECT_THAT(on_disk().sheets, IsEmpty());
 }
 
@@ -288,7 +288,7 @@ TEST_F(StockEditorTest, AStaleSheetRowIsIgnored) {
 TEST_F(StockEditorTest, EditsOfAnotherWindowStay) {
   open_job();
   std::string e = open_editor();
-  twk_stock::Stock other(app->stock.path);  // the stock of another window
+  twk_stock::Stock other(app->stock().path);  // the stock of another window
   const long long theirs = other.add_entry("Acrylic", 5, 2000, 1000, 2);
   add_sheet(e, "Steel", "2", "2500", "1250", "3");
   EXPECT_EQ(on_disk().sheets.size(), 2u);
@@ -305,15 +305,15 @@ TEST_F(StockEditorTest, EditsOfAnotherWindowStay) {
 TEST_F(StockEditorTest, AStockFileThatCannotBeReadRefusesTheEdit) {
   open_job();
   std::string e = open_editor();
-  fs::remove(app->stock.path);
-  fs::create_directories(app->stock.path / "inside");
+  fs::remove(app->stock().path);
+  fs::create_directories(app->stock().path / "inside");
   add_sheet(e, "Steel", "2", "2500", "1250", "3");
   EXPECT_THAT(dialogs.messages(),
-              ElementsAre("The stock file " + app->stock.path.string() +
+              ElementsAre("The stock file " + app->stock().path.string() +
                           " cannot be read (not a regular file), so it is not changed."));
   EXPECT_FALSE(driver.enabled(widget(".bar.stock")));
   EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("nest_stock.json: cannot be read"));
-  EXPECT_TRUE(fs::is_directory(app->stock.path / "inside"));
+  EXPECT_TRUE(fs::is_directory(app->stock().path / "inside"));
 }
 
 TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) {
@@ -323,15 +323,15 @@ TEST_F(StockEditorTest, ClosingRefreshesThePresetListAndAFailedWriteIsReported) 
   std::vector<std::string> values = tk::split_list(tk::Word(app->settings().cb_preset.cget("-values")));
   EXPECT_EQ(values.size(), PRESETS.size());  // not yet
 
-  lock(app->stock.path);
+  lock(app->stock().path);
   add_sheet(e, "Steel", "2", "2500", "1250", "1");
-  unlock(app->stock.path);
+  unlock(app->stock().path);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_THAT(dialogs.messages()[0], HasSubstr("Something went wrong: "));
   EXPECT_THAT(log_text(), HasSubstr(" ERROR window error:\n"));
   // The stock shows what the file holds: the entry that could not be written is not in stock.
-  EXPECT_EQ(app->stock.sheets.size(), 1u);
-  EXPECT_EQ(on_disk().sheets, app->stock.sheets);
+  EXPECT_EQ(app->stock().sheets.size(), 1u);
+  EXPECT_EQ(on_disk().sheets, app->stock().sheets);
 
   std::string command = at(e, "m.row.save").cget("-command");
   ASSERT_NE(root.call({"info", "commands", command}), "");
