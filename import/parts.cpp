@@ -108,9 +108,16 @@ geo::GeometryList kept_pieces(const Examined& e) {
   return out;
 }
 
-// Holes that meet (overlap or touch) gathered into groups, each group in ascending order, the
+// Whether two holes must be cut as one: their insides overlap or their boundaries share a
+// stretch. Holes that touch only at points may stay apart, as a polygon's holes may.
+bool cut_as_one(const geo::Geometry& a, const geo::Geometry& b) {
+  const std::string m = geo::relate(a, b);
+  return m[0] != 'F' || m[4] == '1';
+}
+
+// Holes that must be cut as one gathered into groups, each group in ascending order, the
 // groups in the order of their first holes.
-std::vector<std::vector<std::size_t>> meeting_groups(const geo::GeometryList& holes) {
+std::vector<std::vector<std::size_t>> overlapping_groups(const geo::GeometryList& holes) {
   std::vector<std::size_t> root(holes.size());
   for (std::size_t i = 0; i < holes.size(); ++i)
     root[i] = i;
@@ -122,7 +129,7 @@ std::vector<std::vector<std::size_t>> meeting_groups(const geo::GeometryList& ho
   const geo::StrTree index(holes);
   for (std::size_t i = 0; i < holes.size(); ++i)
     for (std::size_t j : index.query(holes[i]))
-      if (j > i && find(i) != find(j) && geo::intersects(holes[i], holes[j]))
+      if (j > i && find(i) != find(j) && cut_as_one(holes[i], holes[j]))
         root[std::max(find(i), find(j))] = std::min(find(i), find(j));
   std::vector<std::vector<std::size_t>> groups;
   std::vector<std::size_t> group_of(holes.size());
@@ -141,13 +148,13 @@ std::vector<std::vector<std::size_t>> meeting_groups(const geo::GeometryList& ho
 // with its holes keeps: the holes lie within the outline, meet its boundary at most in points,
 // leave it in one piece (the repair takes a hole along the boundary, or holes that tile the
 // outline, back as material), and what is left is larger than the places where holes overlap
-// one another, which the repair keeps as islands. Holes that meet are united group by group,
+// one another, which the repair keeps as islands. Holes that overlap are united group by group,
 // and the outline with the groups as holes must be valid: many times faster than the repair.
 std::optional<geo::Geometry> outline_less_holes(const geo::Geometry& outline,
                                                 const geo::GeometryList& inner) {
   geo::GeometryList rings;
   double overlaps = 0.0;
-  for (const std::vector<std::size_t>& group : meeting_groups(inner)) {
+  for (const std::vector<std::size_t>& group : overlapping_groups(inner)) {
     geo::GeometryList members;
     for (std::size_t i : group) {
       members.push_back(inner[i]);
@@ -250,23 +257,29 @@ geo::GeometryList build_parts(const std::vector<Ring>& rings, LeftOut* left_out,
   std::stable_sort(polys.begin(), polys.end(),
                    [](const Sized& a, const Sized& b) { return a.area > b.area; });
   const std::size_t n = polys.size();
-  std::vector<int> depth(n, 0);
-  std::vector<std::ptrdiff_t> parent(n, -1);
   // Scanning back through falling areas meets the smallest larger polygon first, which for
   // nested contours is the direct container. Only polygons whose boxes hold the inner point can
-  // contain it; the index finds those, and they are scanned in the same order.
+  // contain it; the index finds those (on this thread), and they are scanned in the same order.
+  geo::GeometryList inside(n);
+  for_each_index(n, options.threads,
+                 [&](std::size_t i) { inside[i] = geo::point_on_surface(polys[i].poly); });
   const geo::StrTree index(geometries(polys));
-  for (std::size_t i = 0; i < n; ++i) {
-    const geo::Geometry inside = geo::point_on_surface(polys[i].poly);
-    const std::vector<std::size_t> near = index.query(inside);
-    for (auto j = std::lower_bound(near.begin(), near.end(), i); j-- != near.begin();) {
-      if (polys[*j].area > polys[i].area && geo::contains(polys[*j].poly, inside)) {
+  std::vector<std::vector<std::size_t>> near(n);
+  for (std::size_t i = 0; i < n; ++i)
+    near[i] = index.query(inside[i]);
+  std::vector<std::ptrdiff_t> parent(n, -1);
+  for_each_index(n, options.threads, [&](std::size_t i) {
+    for (auto j = std::lower_bound(near[i].begin(), near[i].end(), i); j-- != near[i].begin();) {
+      if (polys[*j].area > polys[i].area && geo::contains(polys[*j].poly, inside[i])) {
         parent[i] = static_cast<std::ptrdiff_t>(*j);
-        depth[i] = depth[*j] + 1;
-        break;
+        return;
       }
     }
-  }
+  });
+  // A container comes before what it holds.
+  std::vector<int> depth(n, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (parent[i] >= 0) depth[i] = depth[static_cast<std::size_t>(parent[i])] + 1;
   // The holes of each part, in ascending order.
   std::vector<geo::GeometryList> holes_of(n);
   for (std::size_t j = 0; j < n; ++j)

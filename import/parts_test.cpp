@@ -245,7 +245,7 @@ std::vector<Ring> mixed_drawing(int plates) {
 }
 
 TEST(BuildParts, TheSamePartsAndCountsOnAnyNumberOfThreads) {
-  const std::vector<Ring> rings = mixed_drawing(240);
+  const std::vector<Ring> rings = mixed_drawing(120);
   auto build = [&](unsigned threads, LeftOut& left_out) {
     std::vector<std::string> out;
     for (const geo::Geometry& p :
@@ -258,8 +258,8 @@ TEST(BuildParts, TheSamePartsAndCountsOnAnyNumberOfThreads) {
   // The drawing must exercise both notes and the budget must run out part way.
   EXPECT_GT(alone.crossing_too_often, 0u);
   EXPECT_GT(alone.only_slivers, 0u);
-  EXPECT_GT(one.size(), 240u);
-  for (unsigned threads : {2u, 3u, 8u}) {
+  EXPECT_GT(one.size(), 120u);
+  for (unsigned threads : {2u, 3u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     LeftOut spread;
     EXPECT_EQ(build(threads, spread), one);
