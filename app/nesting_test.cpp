@@ -182,6 +182,13 @@ class NestTest : public AppTest {
       var->set(text);
   }
 
+  // Picks the first stock sheet in the preset box, after the ten fixed presets.
+  void choose_stock_sheet() {
+    root.call({app->settings().cb_preset.cget("-postcommand")});
+    app->settings().cb_preset.call({"current", 10});
+    root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
+  }
+
   ScriptedEngine script;
 };
 
@@ -419,9 +426,11 @@ TEST_F(NestTest, ImproveDoublesTheSearchTimeUpToAnHour) {
 TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
   long long sid = app->stock().add_sheet("Steel", 2, 1250.5, 1500, 3);
   app->stock().save();
-  root.call({app->settings().cb_preset.cget("-postcommand")});
-  app->settings().cb_preset.call({"current", 10});
-  root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
+  choose_stock_sheet();
+  // Nothing fitted: there is nothing to book.
+  nest_with(sheets(0, 0));
+  EXPECT_EQ(app->jobs().result_sid(), sid);
+  EXPECT_FALSE(driver.enabled(app->b_book));
   nest_with(sheets(1, 500));
   EXPECT_EQ(app->jobs().result_sid(), sid);
   EXPECT_TRUE(driver.enabled(app->b_book));
@@ -445,9 +454,7 @@ TEST_F(NestTest, OnlyAResultNestedForAStockSheetOfItsSizeCanBeBooked) {
 TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
   app->stock().add_sheet("Steel", 2, 3000, 1500, 3);
   app->stock().save();
-  root.call({app->settings().cb_preset.cget("-postcommand")});
-  app->settings().cb_preset.call({"current", 10});
-  root.call({"event", "generate", app->settings().cb_preset, "<<ComboboxSelected>>"});
+  choose_stock_sheet();
   nest_with(sheets(2, 800));
   const std::vector<tk::Widget> output{app->b_dxf, app->b_pdf, app->b_book};
   for (const tk::Widget& b : output)
@@ -467,6 +474,42 @@ TEST_F(NestTest, SavingAndBookingWaitWhileARunIsBusy) {
   ASSERT_TRUE(settle());
   for (const tk::Widget& b : output)
     EXPECT_TRUE(driver.enabled(b)) << b.path();
+}
+
+TEST_F(NestTest, EveryChangeOfThePartsListTakesSavingAndBookingAway) {
+  app->stock().add_sheet("Steel", 2, 3000, 1500, 3);
+  app->stock().save();
+  choose_stock_sheet();
+  struct Change {
+    const char* what;
+    std::function<void()> act;
+  };
+  auto select_first = [&] { app->parts_pane().tree.call({"selection", "set", "0"}); };
+  for (const Change& c : {
+           Change{"a quantity",
+                  [&] {
+                    select_first();
+                    app->parts_pane().v_qty.set("5");
+                    driver.click(widget(".body.left.qf.set"));
+                  }},
+           Change{"removal",
+                  [&] {
+                    select_first();
+                    driver.click(widget(".bar.remove"));
+                  }},
+           Change{"clearing", [&] { driver.click(widget(".bar.clear")); }},
+           Change{"a drawing added",
+                  [&] { app->parts_pane().add_files({(examples() / "plates.dxf").string()}); }},
+       }) {
+    give_parts({part("plate", 100, 50, 3), part("rib", 40, 20, 1)});
+    nest_with(sheets(1, 500));
+    ASSERT_TRUE(driver.enabled(app->b_book)) << c.what;
+    c.act();
+    driver.pump();
+    EXPECT_FALSE(app->view().result()) << c.what;
+    for (const tk::Widget& b : {app->b_dxf, app->b_pdf, app->b_book})
+      EXPECT_FALSE(driver.enabled(b)) << c.what << ": " << b.path();
+  }
 }
 
 TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
