@@ -68,6 +68,7 @@ struct DxfRings {
   bool damaged = false;  // read by the recovering read: parts of the drawing may be missing
   std::size_t left_out = 0;  // outlines the reader left out for crossing themselves too often
   std::size_t images_left_out = 0;  // SVG images left out for a transform out of range
+  std::size_t open_closed = 0;      // open SVG outlines read as closed
 };
 
 // Points all rings of one drawing may hold together; beyond it the drawing is refused as too

@@ -99,6 +99,7 @@ DxfRings _rings_from_svg(const std::string& path) {
   const kd_geom::SvgShapes svg = kd_geom::parse_svg(path);
   out.left_out = svg.left_out;
   out.images_left_out = svg.images_left_out;
+  out.open_closed = svg.open_closed;
   for (const geo::Geometry& shape : svg.shapes) {
     const geo::GeometryList members =
         shape.kind() == geo::Kind::polygon ? geo::GeometryList{shape} : shape.members();
@@ -164,6 +165,11 @@ Loaded detail::load(const std::string& path, const std::string& units,
   if (!chained.still_open.empty())
     out.notes.push_back(common::strprintf("%d open path(s) could not be closed and were skipped",
                                           static_cast<int>(chained.still_open.size())));
+  if (read.open_closed)
+    out.notes.push_back(read.open_closed == 1
+                            ? std::string("1 open outline was closed")
+                            : common::strprintf("%d open outlines were closed",
+                                                static_cast<int>(read.open_closed)));
   if (!read.skipped.empty()) out.notes.push_back(ignored_note(read.skipped));
   if (polys.empty()) out.notes.push_back("No closed shapes found");
 

@@ -310,6 +310,33 @@ TEST(Load, NotesImagesPlacedOutOfRange) {
             (Notes{"far.svg: 2 image(s) placed out of range by their transform — left out"}));
 }
 
+// A <polyline> that does not end where it began is read closed, as a polygon is; the notes
+// count those, as they count the open DXF paths.
+TEST(Load, CountsTheOpenSvgOutlinesItClosed) {
+  const std::string open_line = "<polyline points='0,0 10,0 10,10'/>";
+  const std::string closed_line = "<polyline points='20,0 30,0 30,10 20,0'/>";
+  struct Case {
+    std::string body;
+    std::size_t parts;
+    Notes notes;
+  };
+  for (const Case& c : {
+           Case{open_line, 1, {"1 open outline was closed"}},
+           Case{open_line + "<polyline points='40,0 50,0 50,10'/>", 2,
+                {"2 open outlines were closed"}},
+           Case{"<g>" + open_line + "<rect x='20' width='5' height='5'/></g>", 2,
+                {"1 open outline was closed"}},
+           Case{closed_line + "<polygon points='40,0 50,0 50,10'/>", 2, {}},
+           // Too short to be an outline: nothing is closed, and nothing read.
+           Case{"<polyline points='0,0 10,0'/>", 0, {"No closed shapes found"}},
+       }) {
+    Drawings d;
+    Loaded got = load(d.svg("lines.svg", c.body));
+    EXPECT_EQ(got.parts.size(), c.parts) << c.body;
+    EXPECT_EQ(got.notes, c.notes) << c.body;
+  }
+}
+
 TEST(Load, SaysWhenADamagedDrawingWasOnlyPartlyRead) {
   // A plate with four holes, each drawn after the plate.
   const std::string holes =

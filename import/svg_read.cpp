@@ -93,6 +93,14 @@ class ImageWalk {
   std::size_t& left_out_;
 };
 
+// Whether `el` is a <polyline> whose last point is not its first: it is read closed, as a
+// polygon is, and the drawing's notes say so.
+bool open_polyline(const platform::XmlElement& el, double sc) {
+  if (el.tag() != SVG + "polyline") return false;
+  Contour pts = _poly_points(el, sc);
+  return pts.size() >= 3 && pts.front() != pts.back();
+}
+
 std::vector<Contour> shape_contours(const platform::XmlElement& el, double sc) {
   std::vector<Contour> out = _el_contours(el, sc);
   check_finite(out, el);
@@ -166,10 +174,12 @@ SvgShapes parse_svg(const std::string& path) {
     if (group) {
       for (const platform::XmlElement& el : ch.iter()) {
         if (!is_shape(el.tag())) continue;
+        out.open_closed += open_polyline(el, sc);
         std::vector<Contour> more = shape_contours(el, sc);
         contours.insert(contours.end(), more.begin(), more.end());
       }
     } else if (is_shape(tag)) {
+      out.open_closed += open_polyline(ch, sc);
       contours = shape_contours(ch, sc);
     } else if (!image) {
       continue;

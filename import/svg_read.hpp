@@ -18,6 +18,7 @@ struct SvgShapes {
   // Outlines that crossed themselves too often to be repaired, or beyond the drawing's budget.
   std::size_t left_out = 0;
   std::size_t images_left_out = 0;  // images their transforms place beyond the range of doubles
+  std::size_t open_closed = 0;      // <polyline> outlines that did not end where they began
 };
 
 // Reads an SVG drawing. The layer is the root's first group (the root itself when it has none);
