@@ -14,6 +14,8 @@ namespace twk_app {
 
 namespace {
 
+constexpr const char* START_STATUS = "Add DXF or SVG files to start.";
+
 tk::Dialogs& chosen_dialogs(tk::Interpreter& root, const AppOptions& options,
                             std::unique_ptr<tk::Dialogs>& own) {
   if (options.dialogs) return *options.dialogs;
@@ -70,7 +72,7 @@ void App::_request_maximised() {
 }
 
 void App::_vars() {
-  v_status = tk::StringVar(root, "v_status", "Add DXF or SVG files to start.");
+  v_status = tk::StringVar(root, "v_status", START_STATUS);
 }
 
 void App::_refresh() {
@@ -79,6 +81,17 @@ void App::_refresh() {
   pane_->_rows();
   view_->show(nullptr);
   jobs_->_output_buttons();
+  _status();
+}
+
+void App::_status() {
+  if (view_->result()) {
+    view_->_summary();
+  } else if (parts_.empty() && parts_.files().empty()) {
+    v_status.set(START_STATUS);
+  } else {
+    v_status.set(pane_->counts() + ".");
+  }
 }
 
 void App::_tk_error(std::exception_ptr failure) {
@@ -95,6 +108,7 @@ void App::_tk_error(std::exception_ptr failure) {
 }
 
 void App::_close() {
+  if (run_.busy()) twk_service::LOG.warning("the window was closed while nesting; the run was stopped");
   settings_._save_cfg();
   root.call({"destroy", "."});
 }

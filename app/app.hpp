@@ -61,6 +61,9 @@ class App {
   // Every change of the parts list ends here: the layout computed from the old list goes, a
   // running run becomes stale, and the rows and the view follow the list.
   void _refresh();
+  // The status line as it rests between messages: the job summary of the shown result, else
+  // the counts of the parts list, else how to start.
+  void _status();
 
   // The settings panel on the right.
   SettingsPanel& settings() { return settings_; }
@@ -68,6 +71,8 @@ class App {
   // Nesting run: NEST and Improve as the window starts them, and what a run brings.
   NestingRun& run() { return run_; }
   void nest();
+  // NEST's refusal: a message box (an error box unless `error` is false), and the log.
+  void _refuse(const std::string& text, bool error = true);
   void _start(twk_core::Settings S, bool improve = false);
   void _tick();
   void _poll();
@@ -103,6 +108,8 @@ class App {
   void _handle(RunEvent event);
   void _idle();
   tk::TimerId _tick_timer = 0;
+  // The sheet a run on sheets is filling, as its last progress message named it.
+  std::optional<int> _filling;
 
   twk_stock::Stock stock_;
   SettingsPanel settings_;

@@ -3,6 +3,7 @@
 // the UI thread every 150 ms.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/app.hpp"
 #include "app/failure.hpp"
@@ -21,22 +22,30 @@ constexpr const char* STALE = "The part list changed while nesting \u2014 press 
 void App::nest() {
   if (run_.busy()) return;
   if (parts_.empty() || parts_._pcs() == 0) {
-    dialogs.info(APP, "Add parts first.");
+    _refuse("Add parts first.", false);
     return;
   }
   twk_core::Settings S;
   try {
     S = settings_._settings();
-  } catch (const FieldError&) {
-    dialogs.error(APP, "Check the sheet numbers.");
+  } catch (const FieldError& e) {
+    _refuse(std::string("Check the sheet numbers.\n\n") + e.what());
     return;
   }
   if (std::optional<std::string> refusal = SettingsPanel::refusal(S)) {
-    dialogs.error(APP, *refusal);
+    _refuse(*refusal);
     return;
   }
   S.seconds = std::max(S.seconds, 1);
   _start(S);
+}
+
+void App::_refuse(const std::string& text, bool error) {
+  twk_service::LOG.warning("NEST refused: %s", text.c_str());
+  if (error)
+    dialogs.error(APP, text);
+  else
+    dialogs.info(APP, text);
 }
 
 void App::_start(twk_core::Settings S, bool improve) {
@@ -49,6 +58,7 @@ void App::_start(twk_core::Settings S, bool improve) {
   b_nest.configure({"-state", "disabled"});
   jobs_->_output_buttons();
   b_big.configure({"-state", "disabled", "-background", "#8fb9a0", "-disabledforeground", "white"});
+  _filling.reset();
   ui.cancel(_tick_timer);  // one count of the seconds at a time
   _tick();
   v_status.set(status);
@@ -59,8 +69,10 @@ void App::_tick() {
     b_big.configure({"-text", "NEST", "-state", "normal", "-background", "#1f9d55"});
     return;
   }
-  b_big.configure({"-text", common::strprintf("Nesting\u2026  %lld s",
-                                              static_cast<long long>(run_.elapsed()))});
+  auto seconds = static_cast<long long>(run_.elapsed());
+  b_big.configure({"-text", _filling ? common::strprintf("Nesting sheet %d\u2026  %lld s",
+                                                         *_filling, seconds)
+                                     : common::strprintf("Nesting\u2026  %lld s", seconds)});
   _tick_timer = ui.after(500, [this] { _tick(); });
 }
 
@@ -89,17 +101,23 @@ void App::_poll() {
 void App::_handle(RunEvent event) {
   if (const RunProgress* progress = std::get_if<RunProgress>(&event)) {
     v_status.set(progress->text);
+    // "Sheet 2: nesting 40 parts…" names the sheet being filled; the button counts on with it.
+    int sheet = 0;
+    if (std::sscanf(progress->text.c_str(), "Sheet %d:", &sheet) == 1) _filling = sheet;
     return;
   }
   _idle();
   if (const RunFailed* failed = std::get_if<RunFailed>(&event)) {
-    v_status.set(failed->stale ? STALE : "Nesting failed: " + failed->message);
+    std::string text = failed->stale ? STALE : "Nesting failed: " + failed->message;
+    twk_service::LOG.warning("%s", text.c_str());
+    v_status.set(text);
     return;
   }
   RunDone& done = std::get<RunDone>(event);
   const std::shared_ptr<twk_core::Result>& shown = view_->result();
   if (done.improve && shown && twk_core::score(done.result) >= twk_core::score(*shown)) {
     view_->_summary();
+    twk_service::LOG.info("Improve: no better layout found; the layout is kept");
     v_status.set("No better layout found \u2014 your layout is kept.   " + v_status.get());
     return;
   }

@@ -44,6 +44,15 @@ std::string window_geometry(int sw, int sh) {
   return common::strprintf("%dx%d+0+0", std::min(1280, sw - 40), std::min(760, sh - 80));
 }
 
+std::string counted(long long n, const char* one, const char* many) {
+  return common::strprintf("%lld %s", n, n == 1 ? one : many);
+}
+
+std::string qty_refusal(const std::string& text) {
+  if (common::try_parse_float(text)) return common::strprintf("is more than %d", MAX_QTY);
+  return "is not a number";
+}
+
 std::optional<int> read_qty(const std::string& text) {
   // Strict: a decimal comma, unlike in the sheet fields, makes the text unreadable.
   std::optional<double> value = common::try_parse_float(text);

@@ -48,6 +48,11 @@ std::string window_geometry(int sw, int sh);
 // Nothing for a text that is no finite number, and for more than a million pieces, which no job
 // asks for and which would keep the engine busy without end.
 std::optional<int> read_qty(const std::string& text);
+// Why read_qty refuses `text`: "is not a number" or "is more than 1000000".
+std::string qty_refusal(const std::string& text);
+
+// "1 piece", "2 pieces": a count with its noun in the singular (`one`) or the plural (`many`).
+std::string counted(long long n, const char* one, const char* many);
 
 inline constexpr int MAX_QTY = 1000000;
 

@@ -1,6 +1,7 @@
 // Drawings coming into the parts list: the file dialog, re-reading in other units with the
 // quantities kept by name, and the layer filter dialog, driven through Tk events.
 #include <cstdlib>
+#include <set>
 
 #include "app/test_support.hpp"
 #include "dxf/testing.hpp"
@@ -80,6 +81,8 @@ TEST_F(DrawingsTest, ADrawingAddedTwiceIsListedTwiceUntilItIsReadAgain) {
   app->parts_pane().add_files({plates});
   EXPECT_EQ(app->parts().size(), 6u);
   EXPECT_EQ(app->parts().files().size(), 1u);
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes),
+              HasSubstr("plates.dxf was already loaded; its parts were added again"));
   EXPECT_THAT(app->parts().files().at(plates).skip, IsEmpty());  // adding again forgets the layer choice
   // Quantities of the same name in both sets: the later one counts when they are read again.
   app->parts().set_qty({0}, 5);
@@ -89,6 +92,18 @@ TEST_F(DrawingsTest, ADrawingAddedTwiceIsListedTwiceUntilItIsReadAgain) {
   EXPECT_THAT(names(), ElementsAre("plates-1", "plates-2", "plates-3"));
   EXPECT_THAT(qtys(), ElementsAre(7, 0, 1));
   EXPECT_EQ(app->v_status.get(), "3 part types, 8 pieces.");
+}
+
+TEST_F(DrawingsTest, ADamagedDrawingIsNamedOnceInItsNote) {
+  // The sample without its end of file: the recovering read takes what is there.
+  std::string text = slurp(examples() / "plates.dxf");
+  text.resize(text.rfind("0\nEOF"));
+  std::string damaged = write(dir.path(), "damaged.dxf", text);
+  open({damaged});
+  std::string notes = driver.text_content(app->parts_pane().notes);
+  EXPECT_THAT(notes, ::testing::StartsWith("damaged.dxf: the drawing is damaged; only what could "
+                                           "be recovered was read \u2014 check the parts\n"));
+  EXPECT_THAT(notes, ::testing::Not(HasSubstr("damaged.dxf: damaged.dxf")));
 }
 
 TEST_F(DrawingsTest, ReadingAgainUsesTheChosenUnitsAndFollowsTheDrawingOnDisk) {
@@ -149,7 +164,7 @@ TEST_F(DrawingsTest, ReadingAgainWithNoDrawingsEmptiesTheNotes) {
   app->view().show(std::make_shared<twk_core::Result>());
   pick_units("Metres");
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
-  EXPECT_EQ(app->v_status.get(), "0 part types, 0 pieces.");
+  EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
   EXPECT_FALSE(app->view().result());
 }
 
@@ -210,7 +225,36 @@ TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
   EXPECT_EQ(app->parts().size(), 3u);
   EXPECT_EQ(app->parts()[0].name, "brackets-1");
   EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("plates.dxf: No closed shapes found"));
+  EXPECT_THAT(log_text(), HasSubstr("plates.dxf: No closed shapes found"));
   EXPECT_EQ(app->v_status.get(), "3 part types, 3 pieces.");
+
+  // The drawing has no row left to select, yet with no row selected the dialog opens for it,
+  // so its layers can be ticked again.
+  EXPECT_THAT(driver.text_content(app->parts_pane().notes),
+              HasSubstr("plates.dxf: no part is left; \u201cLayers\u2026\u201d with no row selected"));
+  app->parts_pane().tree.call({"selection", "set", std::vector<std::string>{}});
+  open_dialog();
+  EXPECT_EQ(root.call({"wm", "title", dialog()}), "Layers \u2014 plates.dxf");
+  driver.click(layer_box(0));
+  driver.click(widget(".layers.buttons.ok"));
+  EXPECT_EQ(app->parts().size(), 6u);
+}
+
+TEST_F(LayersTest, ReturnAppliesAndEscapeCancels) {
+  std::string plates = (examples() / "plates.dxf").string();
+  open({plates});
+  struct Case {
+    const char* key;
+    std::set<std::string> skip;
+  };
+  for (const Case& c : {Case{"Escape", {}}, Case{"Return", {"NOTES"}}}) {
+    open_dialog();
+    driver.click(layer_box(1));
+    driver.key(layer_box(1), c.key);
+    EXPECT_FALSE(dialog().exists()) << c.key;
+    EXPECT_EQ(app->parts().files().at(plates).skip, c.skip) << c.key;
+    EXPECT_EQ(root.call({"grab", "current"}), "");
+  }
 }
 
 TEST_F(LayersTest, CancelAndTheWindowsCloseButtonChangeNothing) {

@@ -9,6 +9,7 @@
 #include "app/constants.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "service/log.hpp"
 
 namespace twk_app {
 
@@ -98,11 +99,14 @@ tk::Widget DialogWindow::button(std::string path, const std::string& text,
               {"-text", text, "-command", scope.command(std::move(fn))});
 }
 
+// What a dialog tells the user also goes to the log, which a problem report sends.
 void DialogWindow::error(const std::string& text) const {
+  twk_service::LOG.warning("%s: %s", top.path().c_str(), text.c_str());
   dialogs.error(APP, text, top.path());
 }
 
 void DialogWindow::info(const std::string& text) const {
+  twk_service::LOG.info("%s: %s", top.path().c_str(), text.c_str());
   dialogs.info(APP, text, top.path());
 }
 

@@ -31,11 +31,23 @@ bool skipped(const std::set<std::string>& skip, const std::string& layer) {
 
 }  // namespace
 
+std::optional<std::string> PartsPane::_filtered_out() const {
+  for (const auto& [path, record] : parts.files())
+    if (!record.skip.empty() && std::none_of(parts.begin(), parts.end(),
+                                             [&](const twk_core::Part& p) { return p.source == path; }))
+      return path;
+  return std::nullopt;
+}
+
 void PartsPane::layers_dialog() {
-  if (parts.empty()) return;
-  // The drawing of the first selected row, else of the first part.
+  // The drawing of the first selected row; else a drawing whose every part its filter left out,
+  // which has no row to select, so that the filter can be undone; else that of the first part.
   std::set<std::size_t> chosen = selected();
-  std::string path = parts[chosen.empty() ? 0 : *chosen.begin()].source;
+  std::optional<std::string> hidden = _filtered_out();
+  if (parts.empty() && !hidden) return;
+  std::string path = !chosen.empty() ? parts[*chosen.begin()].source
+                     : hidden        ? *hidden
+                                     : parts[0].source;
   std::string name = common::basename(path);
   // A drawing that cannot be read any more fails here, before anything opens.
   auto counts = twk_dxf::layers(path);
@@ -88,6 +100,9 @@ void PartsPane::layers_dialog() {
     parts.skip_layers(drawing, std::move(skip));
     close();
     reload_all(drawing);
+    if (_filtered_out() == drawing)
+      add_note(common::basename(drawing) +
+               ": no part is left; \u201cLayers\u2026\u201d with no row selected opens its layers again");
   };
   tk::make(root, "ttk::button", buttons.child("ok"), {"-text", "OK", "-command", d->ui.command(ok)})
       .pack({"-side", "right"});
@@ -95,6 +110,8 @@ void PartsPane::layers_dialog() {
            {"-text", "Cancel", "-command", d->ui.command(close)})
       .pack({"-side", "right", "-padx", 6});
   root.call({"wm", "protocol", d->top, "WM_DELETE_WINDOW", d->ui.command(close)});
+  d->ui.bind(d->top, "<Escape>", [close](const tk::Event&) { close(); });
+  d->ui.bind(d->top, "<Return>", [ok](const tk::Event&) { ok(); });
   _layers = d;
 
   // The main window takes no input while the dialog is open. Tk grabs only a window it shows;

@@ -1,6 +1,7 @@
 // The main window's widgets, laid out once while the window object is built: a toolbar over a
 // body of three panes (parts, canvas, settings).
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -187,19 +188,27 @@ void App::_mid_pane(const tk::Widget& mid) {
   // The sheet label between its arrows (group 0), and the view's buttons (group 1), as wide as
   // their texts: the middle pane of a 1024-pixel screen has no room for wider ones.
   const tk::Words natural{"-width", 0};
+  // The view's buttons give the keyboard back to the canvas, so that R and the arrow keys act
+  // right after a turn or a change of sheet.
+  auto to_canvas = [this](std::function<void()> fn) {
+    return [this, fn = std::move(fn)] {
+      fn();
+      if (view_ && view_->canvas().exists()) root.call({"focus", view_->canvas()});
+    };
+  };
   std::vector<RowItem> items{
-      {button(ui, nav.child("prev"), "\u25c0", [this] { view_->_sheet(-1); }, {"-width", 3}), 0},
+      {button(ui, nav.child("prev"), "\u25c0", to_canvas([this] { view_->_sheet(-1); }), {"-width", 3}), 0},
       {l_sheet, 8},
-      {button(ui, nav.child("next"), "\u25b6", [this] { view_->_sheet(1); }, {"-width", 3}), 0},
-      {button(ui, nav.child("parts"), "Parts", [this] { view_->_show_parts(); }, natural), 0, 1,
+      {button(ui, nav.child("next"), "\u25b6", to_canvas([this] { view_->_sheet(1); }), {"-width", 3}), 0},
+      {button(ui, nav.child("parts"), "Parts", to_canvas([this] { view_->_show_parts(); }), natural), 0, 1,
        true},
-      {button(ui, nav.child("improve"), "Improve", [this] { improve(); }, natural), pad(4, 12), 1,
+      {button(ui, nav.child("improve"), "Improve", to_canvas([this] { improve(); }), natural), pad(4, 12), 1,
        true},
-      {button(ui, nav.child("cw"), "\u27f3 90\u00b0", [this] { view_->_rotate(-90); }, natural), 0,
+      {button(ui, nav.child("cw"), "\u27f3 90\u00b0", to_canvas([this] { view_->_rotate(-90); }), natural), 0,
        1, true},
-      {button(ui, nav.child("ccw"), "\u27f2 90\u00b0", [this] { view_->_rotate(90); }, natural), 4,
+      {button(ui, nav.child("ccw"), "\u27f2 90\u00b0", to_canvas([this] { view_->_rotate(90); }), natural), 4,
        1, true},
-      {button(ui, nav.child("layout"), "Layout", [this] { view_->_show_layout(); }, natural), 4, 1,
+      {button(ui, nav.child("layout"), "Layout", to_canvas([this] { view_->_show_layout(); }), natural), 4, 1,
        true}};
   // The buttons share the line with the sheet label while it has at least its minimum width
   // beside them; on a narrower pane they take a line of their own under it. Either way the row's

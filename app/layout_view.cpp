@@ -83,8 +83,15 @@ void LayoutView::_bind() {
   }
   for (const char* seq : {"<Double-Button-3>", "<Double-Button-2>"})
     ui.bind(cv_, seq, [this](const tk::Event&) { _fit(); });
+  // Typed in a text field, the undo keys belong to the field: they never take back a layout edit
+  // the user is not looking at.
   for (const char* seq : {"<Control-z>", "<Control-Cyrillic_ya>"})
-    ui.bind(tk::Word("."), seq, [this](const tk::Event&) { _undo(); });
+    ui.bind(tk::Word("."), seq, [this](const tk::Event& e) {
+      static const std::set<std::string> TEXT_FIELDS{"Entry", "TEntry", "Spinbox", "TSpinbox",
+                                                     "TCombobox", "Text"};
+      if (TEXT_FIELDS.count(root.call({"winfo", "class", e.widget}))) return;
+      _undo();
+    });
 }
 
 void LayoutView::show(std::shared_ptr<twk_core::Result> result) {

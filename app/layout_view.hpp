@@ -152,7 +152,9 @@ class LayoutView {
   // What the parts overview keeps between its drawing and the pointer's visits: the full label
   // of each part type and the label font.
   std::vector<std::string> _hover_labels;
-  std::optional<tk::Command> _hover;
+  std::optional<tk::Command> _hover, _unhover;
+  // The status line from before the pointer came to a thumbnail.
+  std::optional<std::string> _before_hover;
   std::unique_ptr<tk::Font> _label_font;
 
   tk::Scope ui;  // last, so its commands go first

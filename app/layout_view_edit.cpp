@@ -163,6 +163,14 @@ void LayoutView::_summary() {
   std::string line;
   for (const twk_export::InfoLine& row : twk_export::summary(*result_, parts_.items()).info) {
     if (!line.empty()) line += "   \u00b7   ";
+    // On a roll the figure is a length of roll, not a count of sheets, and the line says so.
+    if (row.label == "Sheets used" && result_->settings.sheet_length <= 0) {
+      double used = 0.0;
+      for (const twk_core::Sheet& s : result_->sheets)
+        used += s.used_length;
+      line += common::strprintf("Roll used: %.0f mm", used);
+      continue;
+    }
     line += row.label + ": " + row.text;
   }
   v_status.set(line);

@@ -33,9 +33,10 @@ void LayoutView::_draw_parts() {
                      tk::list({"Segoe UI", 13})});
     return;
   }
-  l_sheet_.set(
-      common::strprintf("%zu part types \u00b7 %lld pieces \u2014 press NEST to lay them out",
-                        parts_.size(), parts_._pcs()));
+  // Once there is a layout, the overview is a look back at the parts, not a call to nest them.
+  std::string counts = counted(static_cast<long long>(parts_.size()), "part type", "part types") +
+                       " \u00b7 " + counted(parts_._pcs(), "piece", "pieces");
+  l_sheet_.set(result_ ? counts : counts + " \u2014 press NEST to lay them out");
 
   const Grid g = overview_grid(parts_.size(), cw, ch);
   double big = 0.0;
@@ -61,7 +62,18 @@ void LayoutView::_draw_parts() {
       std::size_t i = 0;
       const std::string& word = e.words.at(0);
       std::from_chars(word.data(), word.data() + word.size(), i);
-      if (i < _hover_labels.size()) v_status.set(_hover_labels[i]);
+      if (i >= _hover_labels.size()) return;
+      if (!_before_hover) _before_hover = v_status.get();
+      v_status.set(_hover_labels[i]);
+    });
+  // Leaving a thumbnail gives the status line back, unless a message has replaced the label
+  // meanwhile.
+  if (!_unhover)
+    _unhover = ui.command([this] {
+      if (_before_hover && std::find(_hover_labels.begin(), _hover_labels.end(),
+                                     v_status.get()) != _hover_labels.end())
+        v_status.set(*_before_hover);
+      _before_hover.reset();
     });
 
   for (std::size_t i = 0; i < parts_.size(); ++i) {
@@ -104,6 +116,7 @@ void LayoutView::_draw_parts() {
                      "-tags", tag});
     _hover_labels.push_back(common::strprintf("%zu  %s  \u00d7 %d", i + 1, p.name.c_str(), p.qty));
     cv_.call({"bind", tag, "<Enter>", tk::Interpreter::binding(*_hover, {tk::Word(i)})});
+    cv_.call({"bind", tag, "<Leave>", *_unhover});
   }
 }
 

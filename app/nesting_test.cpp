@@ -203,16 +203,24 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
   for (const Case& c : {
            Case{"no parts", [](App& a) { a.parts().clear(); }, "Add parts first.", "info"},
            Case{"every quantity 0", qty0, "Add parts first.", "info"},
-           Case{"a letter", [](App& a) { a.settings().v_margin.set("5mm"); }, "Check the sheet numbers.",
+           // The first field that is no number is named.
+           Case{"a letter", [](App& a) { a.settings().v_margin.set("5mm"); },
+                "Check the sheet numbers.\n\nMargin from edge: \u201c5mm\u201d is not a number.", "error"},
+           Case{"an endless sheet", [](App& a) { a.settings().v_len.set("inf"); },
+                "Check the sheet numbers.\n\nLength (0 = roll): \u201cinf\u201d is not a number.",
                 "error"},
-           Case{"an endless sheet", [](App& a) { a.settings().v_len.set("inf"); }, "Check the sheet numbers.",
-                "error"},
+           Case{"two fields",
+                [](App& a) {
+                  a.settings().v_gap.set("x");
+                  a.settings().v_wid.set("1 500");
+                },
+                "Check the sheet numbers.\n\nWidth: \u201c1 500\u201d is not a number.", "error"},
            Case{"read before the ranges",
                 [](App& a) {
                   a.settings().v_len.set("-5");
                   a.settings().v_sec.set("x");
                 },
-                "Check the sheet numbers.", "error"},
+                "Check the sheet numbers.\n\nSearch time: \u201cx\u201d is not a number.", "error"},
            Case{"nan width", [](App& a) { a.settings().v_wid.set("nan"); }, "Sheet numbers can't be negative.",
                 "error"},
            Case{"negative gap", [](App& a) { a.settings().v_gap.set("-1"); },
@@ -244,6 +252,7 @@ TEST_F(NestTest, ChecksRefuseWhatCannotBeNestedInTheirOrder) {
     dialogs.asked.clear();
     press_nest();
     EXPECT_THAT(dialogs.messages(), ElementsAre(c.message)) << c.what;
+    EXPECT_THAT(log_text(), HasSubstr(std::string("NEST refused: ") + c.message)) << c.what;
     if (!dialogs.asked.empty()) {
       EXPECT_EQ(dialogs.asked[0].box.icon, c.icon) << c.what;
       EXPECT_EQ(dialogs.asked[0].box.title, "Tarnwick Nest");
@@ -323,11 +332,12 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   EXPECT_EQ(app->b_big.cget("-disabledforeground"), "white");
   EXPECT_EQ(driver.text(app->b_big), "Nesting\u2026  0 s");
   script.go();
-  // Both texts wait in the queue when it is drained; the last one stays.
+  // Both texts wait in the queue when it is drained; the last one stays, and the button names
+  // the sheet being filled.
   EXPECT_TRUE(driver.pump_until(
       [&] { return app->v_status.get() == "Saved a sheet: 1 sheets now"; }, 5000));
-  EXPECT_TRUE(
-      driver.pump_until([&] { return driver.text(app->b_big) == "Nesting\u2026  1 s"; }, 3000));
+  EXPECT_TRUE(driver.pump_until(
+      [&] { return driver.text(app->b_big) == "Nesting sheet 1\u2026  1 s"; }, 3000));
 
   // NEST again, from either button, and Improve do nothing meanwhile.
   app->b_nest.call({"invoke"});
@@ -368,6 +378,7 @@ TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
   script.release();
   EXPECT_TRUE(settle());
   EXPECT_EQ(app->v_status.get(), STALE);
+  EXPECT_THAT(log_text(), HasSubstr(STALE));
 }
 
 TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
@@ -379,6 +390,7 @@ TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
   for (double last : {900.0, 800.0}) {
     improve_with(sheets(2, last));
     EXPECT_EQ(app->v_status.get(), "No better layout found \u2014 your layout is kept.   " + first);
+    EXPECT_THAT(log_text(), HasSubstr("Improve: no better layout found"));
     EXPECT_EQ(app->view().result()->sheets[1].used_length, 800);
   }
   improve_with(sheets(1, 300));
@@ -580,6 +592,7 @@ TEST_F(NestTest, ARunIsStoppedWhenTheWindowGoes) {
   EXPECT_FALSE(root.root_exists());
   app.reset();  // asks the run to stop and waits for it
   EXPECT_TRUE(script.stopped());
+  EXPECT_THAT(log_text(), HasSubstr("the window was closed while nesting; the run was stopped"));
 }
 
 // ---- the real engine

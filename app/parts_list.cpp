@@ -30,9 +30,10 @@ twk_dxf::Loaded PartsList::_load_file(const std::string& f, const std::string& u
     if (auto q = qty.find(p.name); q != qty.end()) p.qty = q->second;
   // Names from the drawing reach the notes box and the log through its notes; a control byte
   // among them is shown escaped, and a NUL no longer cuts the log line short.
+  // Some notes of the import name the drawing themselves; those are not named twice.
   std::string name = common::basename(f);
   for (std::string& note : loaded.notes)
-    note = common::escape_controls(name + ": " + note, "\t");
+    note = common::escape_controls(note.starts_with(name + ": ") ? note : name + ": " + note, "\t");
   return loaded;
 }
 
@@ -40,6 +41,12 @@ std::vector<std::string> PartsList::add(const std::vector<std::string>& paths,
                                         const std::string& units) {
   std::vector<std::string> msgs;
   for (const std::string& f : paths) {
+    // Adding a drawing again adds its parts again, as a second batch; the notes say so, since
+    // it is more often a slip than meant.
+    if (files_.find(f) != files_.end()) {
+      msgs.push_back(common::basename(f) + " was already loaded; its parts were added again");
+      twk_service::LOG.info("file %s added again", f.c_str());
+    }
     files_[f] = FileRecord{};
     twk_dxf::Loaded loaded;
     try {

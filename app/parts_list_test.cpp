@@ -6,6 +6,7 @@ namespace twk_app::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 class PartsListTest : public AppTest {
@@ -72,6 +73,33 @@ TEST_F(PartsListTest, RefreshDropsTheLayoutAndKeepsTheSelection) {
   EXPECT_EQ(row("1")[3], "9");
 }
 
+// Whatever changes the list, the status line tells its counts, and the summary of a layout that
+// the change dropped goes with the layout.
+TEST_F(PartsListTest, TheStatusLineFollowsEveryChangeOfTheList) {
+  // The pointer away from the canvas, where a thumbnail under it would put its own label.
+  root.call({"event", "generate", ".", "<Motion>", "-warp", 1, "-x", 1, "-y", 1});
+  driver.pump();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* status;
+  };
+  for (const Case& c : {
+           Case{"a quantity", [&] { app->parts().set_qty({2}, 6); }, "3 part types, 10 pieces."},
+           Case{"removal", [&] { app->parts().remove({0, 2}); }, "1 part type, 1 piece."},
+           Case{"no pieces", [&] { app->parts().set_qty({0}, 0); }, "1 part type, 0 pieces."},
+           Case{"a new list", [&] { give_parts({part("a", 5, 5, 2), part("b", 5, 5)}); },
+                "2 part types, 3 pieces."},
+       }) {
+    app->view().show(std::make_shared<twk_core::Result>());
+    app->v_status.set("Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: 1");
+    c.change();
+    driver.pump();
+    EXPECT_FALSE(app->view().result()) << c.what;
+    EXPECT_EQ(app->v_status.get(), c.status) << c.what;
+  }
+}
+
 TEST_F(PartsListTest, CellEditorOpensOverTheQuantityCellOnly) {
   for (const char* column : {"#1", "#2", "#3"}) {
     auto [x, y] = cell("1", column);
@@ -99,13 +127,19 @@ TEST_F(PartsListTest, CellEditorOpensOverTheQuantityCellOnly) {
 }
 
 TEST_F(PartsListTest, TypedQuantitiesAreCutOrKeptAsTheRuleSays) {
+  // A refused text is named with its cell and its reason, in the status line and the log.
   struct Case {
     std::string typed;
     int qty;
+    const char* refusal = nullptr;
   };
-  for (const Case& c : {Case{"2.9", 2}, Case{"-4", 0}, Case{"12000", 12000}, Case{"1e2", 100},
-                        Case{"abc", 1}, Case{"1e12", 1}, Case{"2,5", 1}, Case{"", 1}}) {
+  for (const Case& c :
+       {Case{"2.9", 2}, Case{"-4", 0}, Case{"12000", 12000}, Case{"1e2", 100}, Case{"1000000", 1000000},
+        Case{"abc", 1, "is not a number"}, Case{"1e9", 1, "is more than 1000000"},
+        Case{"1000001", 1, "is more than 1000000"}, Case{"2,5", 1, "is not a number"},
+        Case{"", 1, "is not a number"}}) {
     app->parts().set_qty({1}, 1);
+    app->v_status.set("before");
     tk::Widget e = open_editor("1");
     driver.type(e, c.typed);  // the old number is selected, so typing replaces it
     if (c.typed.empty()) driver.key(e, "BackSpace");
@@ -113,7 +147,16 @@ TEST_F(PartsListTest, TypedQuantitiesAreCutOrKeptAsTheRuleSays) {
     EXPECT_EQ(app->parts()[1].qty, c.qty) << "typed \"" << c.typed << "\"";
     EXPECT_EQ(row("1")[3], std::to_string(c.qty));
     EXPECT_FALSE(editor());
+    if (c.refusal) {
+      std::string said = "Qty of bracket: \u201c" + c.typed + "\u201d " + c.refusal +
+                         "; the quantity stays 1.";
+      EXPECT_EQ(app->v_status.get(), said);
+      EXPECT_THAT(log_text(), HasSubstr(said));
+    } else {
+      EXPECT_NE(app->v_status.get(), "before") << c.typed;  // the counts, anew
+    }
   }
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
 }
 
 TEST_F(PartsListTest, EscapeKeepsFocusLossCommitsAndNoChangeKeepsTheLayout) {
@@ -165,6 +208,13 @@ TEST_F(PartsListTest, SetGivesTheSelectedRowsOneQuantity) {
   EXPECT_TRUE(app->view().result());
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
   EXPECT_THAT(dialogs.messages(), IsEmpty());
+  EXPECT_EQ(app->v_status.get(),
+            "Quantity for selected: \u201clots\u201d is not a number; no quantity was changed.");
+  EXPECT_THAT(log_text(), HasSubstr("Quantity for selected: \u201clots\u201d"));
+  app->parts_pane().v_qty.set("1e9");
+  driver.click(set);
+  EXPECT_EQ(app->v_status.get(),
+            "Quantity for selected: \u201c1e9\u201d is more than 1000000; no quantity was changed.");
   // The spin box's arrows stop at 9999; a typed 12000 is still taken.
   app->parts_pane().v_qty.set("12000");
   driver.click(set);
@@ -188,18 +238,18 @@ TEST_F(PartsListTest, RemovingTheSecondOfThreeRenumbersTheRest) {
   EXPECT_EQ(app->run().generation(), gen);
 }
 
-TEST_F(PartsListTest, ClearEmptiesListNotesAndDrawingsButNotTheStatus) {
+TEST_F(PartsListTest, ClearEmptiesListNotesDrawingsAndTheStatus) {
   app->parts_pane().add_files({(examples() / "plates.dxf").string()});
   ASSERT_EQ(app->parts().files().size(), 1u);
   app->parts_pane()._notes({"x.dxf: one", "x.dxf: two"});
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "x.dxf: one\nx.dxf: two");
-  app->v_status.set("kept");
+  app->v_status.set("4 part types, 5 pieces.");
   driver.click(widget(".bar.clear"));
   EXPECT_TRUE(app->parts().empty());
   EXPECT_TRUE(app->parts().files().empty());
   EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), IsEmpty());
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
-  EXPECT_EQ(app->v_status.get(), "kept");
+  EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
   EXPECT_EQ(app->parts_pane().notes.cget("-state"), "disabled");
 }
 

@@ -10,6 +10,7 @@
 #include "app/widgets.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "service/log.hpp"
 
 namespace twk_app {
 
@@ -143,13 +144,20 @@ std::string PartsPane::_units() const {
 
 void PartsPane::add_files(const std::vector<std::string>& paths) {
   _notes(parts.add(paths, _units()));
-  v_status.set(common::strprintf("%zu part types, %lld pieces. Set quantities and press NEST.",
-                                 parts.size(), parts._pcs()));
+  v_status.set(counts() + ". Set quantities and press NEST.");
 }
 
 void PartsPane::reload_all(std::optional<std::string> only) {
-  _notes(parts.reload(_units(), only));
-  v_status.set(common::strprintf("%zu part types, %lld pieces.", parts.size(), parts._pcs()));
+  // The list's signal has put the new counts in the status line.
+  std::vector<std::string> notes = parts.reload(_units(), only);
+  for (const std::string& note : notes)
+    twk_service::LOG.info("read again: %s", note.c_str());
+  _notes(notes);
+}
+
+std::string PartsPane::counts() const {
+  return counted(static_cast<long long>(parts.size()), "part type", "part types") + ", " +
+         counted(parts._pcs(), "piece", "pieces");
 }
 
 void PartsPane::_rows() {
@@ -228,10 +236,16 @@ void PartsPane::_edit_qty(const tk::Event& e) {
     if (ed->closed || !ed->entry.exists()) return;
     std::optional<std::size_t> i = row_index(ed->row);
     bool known = i && *i < parts.size();
-    std::optional<int> q = read_qty(ed->text.get());
-    if (!q) q = known ? parts[*i].qty : 0;
+    std::string typed = ed->text.get();
+    std::optional<int> q = read_qty(typed);
     close(*ed);
-    if (known) parts.set_qty({*i}, *q);
+    if (!known) return;
+    if (!q) {
+      _refuse_qty(common::strprintf("Qty of %s", parts[*i].name.c_str()), typed,
+                  common::strprintf("the quantity stays %d", parts[*i].qty));
+      return;
+    }
+    parts.set_qty({*i}, *q);
   };
   auto cancel = [ed, close](const tk::Event&) {
     if (!ed->closed) close(*ed);
@@ -241,9 +255,20 @@ void PartsPane::_edit_qty(const tk::Event& e) {
   ed->commands.push_back(ui.bind(ed->entry, "<Escape>", cancel));
 }
 
+void PartsPane::_refuse_qty(const std::string& field, const std::string& typed,
+                            const std::string& outcome) {
+  std::string text = common::strprintf("%s: \u201c%s\u201d %s; %s.", field.c_str(), typed.c_str(),
+                                       qty_refusal(typed).c_str(), outcome.c_str());
+  twk_service::LOG.warning("%s", text.c_str());
+  v_status.set(text);
+}
+
 void PartsPane::_set_qty_sel() {
   std::optional<int> n = read_qty(v_qty.get());
-  if (!n) return;
+  if (!n) {
+    _refuse_qty("Quantity for selected", v_qty.get(), "no quantity was changed");
+    return;
+  }
   std::set<std::size_t> rows = selected();
   parts.set_qty({rows.begin(), rows.end()}, *n);
 }

@@ -38,6 +38,10 @@ class PartsPane {
   void add_files(const std::vector<std::string>& paths);
   void reload_all(std::optional<std::string> only = std::nullopt);
   void layers_dialog();
+  // The first drawing whose layer filter left none of its parts, if any.
+  std::optional<std::string> _filtered_out() const;
+  // "3 part types, 11 pieces": the list's counts as the status line gives them.
+  std::string counts() const;
 
   // The rows anew from the list, the rows selected before selected again where they still exist.
   void _rows();
@@ -50,6 +54,9 @@ class PartsPane {
   // Quantities and removal.
   void _edit_qty(const tk::Event& e);
   void _set_qty_sel();
+  // A quantity typed into `field` that could not be taken: the status line and the log say what
+  // was typed, why it was refused and what happened instead (`outcome`).
+  void _refuse_qty(const std::string& field, const std::string& typed, const std::string& outcome);
   void remove_sel();
   void clear();
 

@@ -26,6 +26,7 @@ void SettingsPanel::_preset_values() {
 
 void SettingsPanel::_preset() {
   stock_sid_.reset();
+  filling_ = true;  // the fields are the entry's once all of them are filled
   std::string chosen = v_preset.get();
   for (const Preset& p : PRESETS)
     if (p.label == chosen && p.length) {
@@ -41,6 +42,26 @@ void SettingsPanel::_preset() {
       v_mat.set(s.material);
       v_thk.set(g(s.thickness));
     }
+  filling_ = false;
+}
+
+bool SettingsPanel::_fields_hold(const twk_stock::StockSheet& s, double length, double width) {
+  // The fields were filled from the entry in "%g" form, which may have rounded it; compared
+  // in that form, a size typed over the entry's tells them apart.
+  auto shown = [](double v) { return common::try_parse_float(g(v)); };
+  return shown(s.length) == length && shown(s.width) == width;
+}
+
+void SettingsPanel::_show_binding() {
+  if (filling_ || !stock_sid_) return;
+  const twk_stock::StockSheet* s = stock.sheet(*stock_sid_);
+  if (!s) return;
+  bool same = false;
+  try {
+    same = _fields_hold(*s, read_field(v_len.get(), 0), read_field(v_wid.get(), 0));
+  } catch (const FieldError&) {
+  }
+  v_preset.set(same ? twk_stock::Stock::label(*s) : PRESETS.back().label);
 }
 
 std::optional<long long> SettingsPanel::_stock_for(const twk_core::Settings& S) const {
@@ -48,12 +69,9 @@ std::optional<long long> SettingsPanel::_stock_for(const twk_core::Settings& S) 
   const twk_stock::StockSheet* s = stock.sheet(*stock_sid_);
   // An entry deleted since it was chosen stays bound; booking then says it is gone.
   if (!s) return stock_sid_;
-  // The fields were filled from the entry in "%g" form, which may have rounded it; compared
-  // in that form, a size typed over the entry's unbinds the run from it, so the result can
-  // never book sheets of the wrong size.
-  auto shown = [](double v) { return common::try_parse_float(g(v)); };
-  bool same = shown(s->length) == S.sheet_length && shown(s->width) == S.sheet_width;
-  return same ? stock_sid_ : std::nullopt;
+  // A size typed over the entry's unbinds the run from it, so the result can never book sheets
+  // of the wrong size.
+  return _fields_hold(*s, S.sheet_length, S.sheet_width) ? stock_sid_ : std::nullopt;
 }
 
 void SettingsPanel::booked_from(long long sid) {

@@ -180,7 +180,8 @@ std::optional<twk_stock::Quote> QuoteDialog::calc() {
   for (std::size_t k = 0; k < n.size(); ++k) {
     std::optional<double> v = read_any_number(fields[k].get());
     if (!v) {
-      error("Check the numbers.");
+      error(common::strprintf("Check the numbers.\n\n%s: \u201c%s\u201d is not a number.",
+                              LABELS[k], fields[k].get().c_str()));
       return std::nullopt;
     }
     n[k] = *v;

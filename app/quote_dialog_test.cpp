@@ -166,9 +166,12 @@ TEST_F(QuoteTest, ABadOrRefusedNumberStoresAndComputesNothing) {
       dialogs.asked.clear();
       calculate(q);
       std::string label = widget(q + ".fields.l" + std::to_string(k)).cget("-text");
-      EXPECT_THAT(dialogs.messages(),
-                  ElementsAre(c.refused ? "\u201c" + label + "\u201d must be a number of 0 or more."
-                                        : "Check the numbers."));
+      // No number: the message names the first field that holds none, with what it holds.
+      std::string said = c.refused ? "\u201c" + label + "\u201d must be a number of 0 or more."
+                                   : "Check the numbers.\n\n" + label + ": \u201c" + c.typed +
+                                         "\u201d is not a number.";
+      EXPECT_THAT(dialogs.messages(), ElementsAre(said));
+      EXPECT_THAT(log_text(), HasSubstr(said));
       EXPECT_EQ(dialogs.asked[0].box.parent, q);
       EXPECT_EQ(dialogs.asked[0].box.icon, "error");
       EXPECT_EQ(app->stock().rates, before);
@@ -183,7 +186,8 @@ TEST_F(QuoteTest, ABadOrRefusedNumberStoresAndComputesNothing) {
   fill(field(q, 2), "x");
   dialogs.asked.clear();
   driver.click(pdf);
-  EXPECT_THAT(dialogs.messages(), ElementsAre("Check the numbers."));
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("Check the numbers.\n\nThickness, mm: \u201cx\u201d is not a number."));
   EXPECT_EQ(dialogs.asked.size(), 1u);
 }
 
@@ -217,7 +221,8 @@ TEST_F(QuoteTest, AnEmptyThicknessInTheWindowShowsTheMessageAtOnce) {
   open_with_layout();
   app->settings().v_thk.set("");
   std::string q = open_quote();
-  EXPECT_THAT(dialogs.messages(), ElementsAre("Check the numbers."));
+  EXPECT_THAT(dialogs.messages(),
+              ElementsAre("Check the numbers.\n\nThickness, mm: \u201c\u201d is not a number."));
   EXPECT_THAT(driver.tree_ids(widget(q + ".tree")), IsEmpty());
   EXPECT_FALSE(fs::exists(app->stock().path));
   fill(field(q, 2), "3");

@@ -23,16 +23,31 @@ double read_field(const std::string& text, double fallback) {
   return *value;
 }
 
+namespace {
+
+// read_field of a field of the panel; a refusal names the field by its label and quotes the text.
+double read_named(const char* label, const tk::StringVar& var, double fallback) {
+  std::string text = var.get();
+  try {
+    return read_field(text, fallback);
+  } catch (const FieldError&) {
+    throw FieldError(common::strprintf("%s: \u201c%s\u201d is not a number.", label, text.c_str()));
+  }
+}
+
+}  // namespace
+
 twk_core::Settings SettingsPanel::_settings() const {
   std::string rotation = ROT.get(v_rot.get(), "90");
-  double length = read_field(v_len.get(), 0);
-  double width = read_field(v_wid.get(), 0);
-  double margin = read_field(v_margin.get(), 0);
-  double gap = read_field(v_gap.get(), 0);
-  double sec = std::trunc(read_field(v_sec.get(), 30));
+  double length = read_named("Length (0 = roll)", v_len, 0);
+  double width = read_named("Width", v_wid, 0);
+  double margin = read_named("Margin from edge", v_margin, 0);
+  double gap = read_named("Gap between parts", v_gap, 0);
+  double sec = std::trunc(read_named("Search time", v_sec, 30));
   // Whole seconds must fit the record; not-a-number has no whole number at all.
   if (!(sec >= std::numeric_limits<int>::min() && sec <= std::numeric_limits<int>::max()))
-    throw FieldError("the search time is no whole number of seconds");
+    throw FieldError(common::strprintf("Search time: \u201c%s\u201d is no whole number of seconds.",
+                                       v_sec.get().c_str()));
   return {.sheet_length = length,
           .sheet_width = width,
           .margin = margin,

@@ -1,4 +1,5 @@
 // The settings panel's values kept between runs in the settings file.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -85,6 +86,12 @@ void SettingsPanel::_load_cfg() {
   // A check box is on for any value but false, null, zero and the empty text, list and object.
   for (const auto& [key, var] : switches(*this))
     if (const Json* value = cfg.find(key)) var->set(common::truth(*value));
+  // A stock entry is booked from only when chosen in this run of the program; until it is
+  // chosen again the box shows that no entry is in use.
+  std::string preset = v_preset.get();
+  if (std::none_of(PRESETS.begin(), PRESETS.end(),
+                   [&](const Preset& p) { return p.label == preset; }))
+    v_preset.set(PRESETS.back().label);
 }
 
 void SettingsPanel::_save_cfg() {

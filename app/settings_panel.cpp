@@ -69,6 +69,11 @@ void SettingsPanel::build(const tk::Widget& right) {
   _preset_values();
   _row(sheet, "len", "Length (0 = roll)", v_len);
   _row(sheet, "wid", "Width", v_wid);
+  // The box never suggests a booking that the run would not make: a length or width typed over
+  // the chosen stock sheet's turns it to "Custom", until the sheet's own size is back.
+  tk::Command follow = ui.command([this](const tk::Args&) { _show_binding(); });
+  for (const tk::StringVar* var : {&v_len, &v_wid})
+    root.call({"trace", "add", "variable", *var, "write", follow});
   _row(sheet, "margin", "Margin from edge", v_margin);
   tk::Widget mat = tk::make(root, "ttk::frame", sheet.child("mat"));
   mat.pack({"-fill", "x", "-pady", 2});

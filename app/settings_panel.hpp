@@ -90,6 +90,12 @@ class SettingsPanel {
             const tk::StringVar& var, const std::string& unit = "mm", int width = 8);
   // Reads the stock file again and says so.
   void _reread_stock();
+  // Whether sheet fields of `length` × `width` are the stock sheet `s`, as the fields show it.
+  static bool _fields_hold(const twk_stock::StockSheet& s, double length, double width);
+  // The box shows the chosen stock sheet while the fields hold its size (a run is then nested
+  // for it), and "Custom" while they do not.
+  void _show_binding();
+  bool filling_ = false;  // a preset is filling the fields
 
   tk::Interpreter& root;
   twk_stock::Stock& stock;

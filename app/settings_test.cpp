@@ -310,14 +310,21 @@ TEST_F(PresetsTest, AStockSheetFillsSizeAndMaterialAndBindsTheRunWhileTheSizeIsI
   EXPECT_EQ(app->settings().stock_sid(), sid);
   EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), sid);
 
-  // Another length typed: the run is no longer for that sheet; the same length again, written
-  // another way, is.
+  // Another length typed: the run is no longer for that sheet, and the box says "Custom"; the
+  // same length again, written another way, is the sheet's again.
   type_length("1000");
   EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), std::nullopt);
+  EXPECT_EQ(app->settings().v_preset.get(), "Custom");
   type_length("1250,50");
   EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), sid);
+  EXPECT_EQ(app->settings().v_preset.get(), label);
   app->settings().v_wid.set("0");
+  EXPECT_EQ(app->settings().v_preset.get(), "Custom");
   EXPECT_EQ(app->settings()._stock_for(app->settings()._settings()), std::nullopt);
+  app->settings().v_wid.set("abc");
+  EXPECT_EQ(app->settings().v_preset.get(), "Custom");
+  app->settings().v_wid.set("1500");
+  EXPECT_EQ(app->settings().v_preset.get(), label);
 
   // Used up: gone from the list the next time it drops down, while the box keeps its text.
   app->stock().set_qty({sid}, 0);
@@ -328,7 +335,9 @@ TEST_F(PresetsTest, AStockSheetFillsSizeAndMaterialAndBindsTheRunWhileTheSizeIsI
   EXPECT_FALSE(app->settings().stock_sid());
 }
 
-TEST_F(PresetsTest, AStockSheetOfTheSettingsFileIsShownButNotChosen) {
+// Booking needs the stock sheet chosen again after a restart; until then the box does not
+// suggest it.
+TEST_F(PresetsTest, AStockSheetOfTheSettingsFileIsNotShownAsChosen) {
   app.reset();
   long long sid;
   {
@@ -343,7 +352,7 @@ TEST_F(PresetsTest, AStockSheetOfTheSettingsFileIsShownButNotChosen) {
   std::ofstream(CFG()) << cfg.dump();
   reopen();
   std::filesystem::remove(CFG());
-  EXPECT_EQ(app->settings().v_preset.get(), label);
+  EXPECT_EQ(app->settings().v_preset.get(), "Custom");
   EXPECT_FALSE(app->settings().stock_sid());
   choose(label);
   EXPECT_EQ(app->settings().stock_sid(), sid);

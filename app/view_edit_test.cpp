@@ -277,13 +277,13 @@ TEST_F(EditTest, UsedLengthAndSummaryFollowAMoveAndItsUndo) {
   key("Right", 1);
   EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1225.5);
   EXPECT_EQ(app->v_status.get(),
-            "Sheet: roll 1500 mm wide   \u00b7   Sheets used: 1226 mm of roll   \u00b7   Material "
+            "Sheet: roll 1500 mm wide   \u00b7   Roll used: 1226 mm   \u00b7   Material "
             "used: 29.0 %   \u00b7   Gap / margin: 5.0 / 5.0 mm   \u00b7   Parts placed: 2 of 2   "
             "\u00b7   Cut length: 3.82 m   \u00b7   Pierces: 2");
   ctrl_z();
   EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1215.5);
   EXPECT_EQ(placed(0, 1).geom.exterior_ring().coords(), before);
-  EXPECT_THAT(app->v_status.get(), HasSubstr("Sheets used: 1216 mm of roll"));
+  EXPECT_THAT(app->v_status.get(), HasSubstr("Roll used: 1216 mm"));
   EXPECT_THAT(app->v_status.get(), HasSubstr("Material used: 29.2 %"));
 }
 
@@ -372,6 +372,31 @@ TEST_F(EditTest, UndoDuringADragEndsItSoTheReleaseMovesNothing) {
   EXPECT_TRUE(geo::equals_exact(placed(0, 0).geom, a.geom, 0));
   EXPECT_TRUE(geo::equals_exact(placed(0, 1).geom, b.geom, 0));
   EXPECT_TRUE(app->view().undo().empty());
+}
+
+// After a click on a button of the view the keys act on the layout at once; Ctrl+Z typed into
+// a text field leaves the layout alone, and acts from any other widget.
+TEST_F(EditTest, TheViewsButtonsGiveTheKeysBackAndTextFieldsKeepCtrlZ) {
+  open();
+  install_at_a_third(result_of({{piece(0, 900, 600, 300, 100)}, {piece(0, 5, 5, 10, 10)}}));
+  press(px(1000, 650));
+  release(px(1000, 650));
+  driver.focus(app->parts_pane().tree);
+  for (const char* b : {"cw", "next", "prev", "parts", "layout"}) {
+    driver.click(widget(std::string(".body.mid.nav.") + b));
+    EXPECT_EQ(root.call({"focus"}), cv().path()) << b;
+  }
+  std::size_t records = app->view().undo().size();
+  root.call({"event", "generate", root.call({"focus"}), "<KeyPress>", "-keysym", "Right"});
+  driver.pump();
+  ASSERT_THAT(app->view().undo(), SizeIs(records + 1));
+
+  for (const char* field : {".body.right.sheet.len.entry", ".body.left.qf.qty"}) {
+    driver.key(widget(field), "z", 4);
+    EXPECT_THAT(app->view().undo(), SizeIs(records + 1)) << field;
+  }
+  driver.key(app->parts_pane().tree, "z", 4);
+  EXPECT_THAT(app->view().undo(), SizeIs(records));
 }
 
 TEST_F(EditTest, EditingKeysAndDragsDoNothingWhileTheOverviewIsShown) {

@@ -198,7 +198,11 @@ TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
     c.set();
     app->view().draw();
     EXPECT_FALSE(app->view().transform()) << c.what;
-    EXPECT_EQ(header(), "1 part types \u00b7 1 pieces \u2014 press NEST to lay them out") << c.what;
+    // Only before a nest does the overview ask for one.
+    EXPECT_EQ(header(), app->view().result()
+                            ? "1 part type \u00b7 1 piece"
+                            : "1 part type \u00b7 1 piece \u2014 press NEST to lay them out")
+        << c.what;
   }
   // The buttons switch between the two.
   install(crowded());
@@ -207,6 +211,15 @@ TEST_F(ViewTest, OverviewInsteadOfASheetWhenThereIsNothingToLayOut) {
   driver.click(widget(".body.mid.nav.layout"));
   EXPECT_TRUE(app->view().transform());
   EXPECT_THAT(header(), ::testing::StartsWith("Sheet 1 of 1"));
+
+  // Layout comes back to the sheet last shown.
+  install(result_of({{piece(0, 100, 100, 200, 200)}, {piece(0, 100, 100, 200, 200)},
+                     {piece(0, 100, 100, 200, 200)}}));
+  driver.click(widget(".body.mid.nav.next"));
+  driver.click(widget(".body.mid.nav.parts"));
+  EXPECT_FALSE(app->view().transform());
+  driver.click(widget(".body.mid.nav.layout"));
+  EXPECT_THAT(header(), ::testing::StartsWith("Sheet 2 of 3"));
 }
 
 TEST_F(ViewTest, WheelZoomsAboutThePointerWithinItsLimits) {
