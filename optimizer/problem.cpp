@@ -21,7 +21,7 @@ constexpr double MOST = 1e150;
 constexpr std::size_t MAX_POINTS = 48;
 
 // A layout this close to the bound, relatively, counts as reaching it.
-constexpr double BOUND_SHARE = 1e-9;
+constexpr double BOUND_SHARE = 1e-7;
 
 std::vector<double> orientations_of(const Item& item, const std::vector<Point>& ring) {
   if (item.allowed_orientations) {
