@@ -115,9 +115,9 @@ class Nester {
   // `take` solved again with further pieces of `rest` where they fit, in at most two steps.
   PlacementList _fill(PlacementList take, Counts rest, int per) const;
   // The pieces a sheet leaves over make the next sheets, the last one above all, so the
-  // smallest are best left: the largest pieces of `left`, as many as `take` holds and then one
-  // fewer, each tried when it leaves a smaller largest piece over than `take` does; `take`
-  // itself when neither fits.
+  // smallest are best left: the largest pieces of `left`, one fewer than `take` holds (or the
+  // largest alone), tried in a whole sheet's time when that leaves a smaller largest piece over
+  // than `take` does; `take` itself when they do not fit.
   PlacementList _largest_kept(PlacementList take, const Counts& left, int per) const;
   // Moves pieces of the last sheet into the earlier ones until `deadline`, dropping the last
   // sheet whenever it empties. Every returned sheet holds at least one piece.

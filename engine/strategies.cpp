@@ -16,7 +16,6 @@ constexpr int AREA_TRIALS = 3;
 constexpr double FILL_SHARE = 0.8;  // of the free area offered to further pieces
 constexpr int FILL_PASSES = 2;
 constexpr int FILL_TRIALS = 2;  // per pass, halving the pick after a failure
-constexpr std::size_t LARGEST_TRIALS = 2;
 
 }  // namespace
 
@@ -69,14 +68,12 @@ PlacementList Nester::_largest_kept(PlacementList take, const Counts& left, int 
     over = std::max(over, area(i));
   // _pick with room for everything orders the pieces largest first.
   const PickList order = _pick(left, std::numeric_limits<double>::infinity());
-  // As many pieces as the sheet took, then one fewer, should that leave a smaller piece over.
-  for (std::size_t n = take.size(); n > 0 && n + LARGEST_TRIALS > take.size(); --n) {
-    if (n >= order.size() || !(area(order[n]) < over)) continue;
-    if (stopped()) break;
-    if (auto got = _try({}, PickList(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n)),
-                        detail::add_secs(per)))
-      return std::move(*got);
-  }
+  // One piece fewer than the sheet took, as the fill that follows adds pieces where they fit.
+  const std::size_t n = take.size() > 1 ? take.size() - 1 : take.size();
+  if (n == 0 || n >= order.size() || !(area(order[n]) < over) || stopped()) return take;
+  if (auto got =
+          _try({}, PickList(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n)), per))
+    return std::move(*got);
   return take;
 }
 

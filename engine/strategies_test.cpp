@@ -153,24 +153,24 @@ TEST_F(Strategies, SheetByAreaStopsWhenATrialSucceedsOrNothingIsLeft) {
 }
 
 TEST_F(Strategies, LargestKeptTriesToLeaveTheSmallestPiecesOver) {
-  // A 900 and a 600 are larger than the 600 and the 100 the sheet took: one trial of them.
-  places({2, 0});
-  EXPECT_EQ(Nester::_counts(n._largest_kept(placements({0, 3}), {{0, 1}, {3, 1}, {2, 1}}, 6)),
-            (Counts{{2, 1}, {0, 1}}));
-  EXPECT_EQ(fake.sent(), (std::vector<Counts>{{{2, 1}, {0, 1}}}));
-  EXPECT_EQ(fake.limits(), (std::vector<int>{2}));
+  // The sheet took a 600 and a 100 and left a 900 over: the 900 alone is tried (the fill adds
+  // further pieces), in the time of a whole sheet.
+  places({2});
+  EXPECT_EQ(n._largest_kept(placements({0, 3}), {{0, 1}, {3, 1}, {2, 1}}, 6), placements({2}));
+  EXPECT_EQ(fake.sent(), (std::vector<Counts>{{{2, 1}}}));
+  EXPECT_EQ(fake.limits(), (std::vector<int>{6}));
 
-  // Failing that, one piece fewer; when neither fits, what the sheet took.
+  // A sheet of one piece tries the largest instead; when it does not fit, the sheet keeps what
+  // it took.
   places({});
-  places({});
-  EXPECT_EQ(n._largest_kept(placements({0, 3}), {{0, 1}, {3, 1}, {2, 1}}, 6), placements({0, 3}));
-  EXPECT_EQ(fake.sent(), (std::vector<Counts>{{{2, 1}, {0, 1}}, {{2, 1}, {0, 1}}, {{2, 1}}}));
+  EXPECT_EQ(n._largest_kept(placements({3}), {{3, 1}, {2, 1}}, 6), placements({3}));
+  EXPECT_EQ(fake.sent().back(), (Counts{{2, 1}}));
 
   // No trial when the sheet holds the largest pieces already, or ones as large (parts 4 and 5
   // are both 400 mm²).
   EXPECT_EQ(n._largest_kept(placements({2, 0}), {{0, 1}, {3, 1}, {2, 1}}, 6), placements({2, 0}));
   EXPECT_EQ(n._largest_kept(placements({4}), {{5, 1}, {4, 1}}, 6), placements({4}));
-  EXPECT_EQ(fake.calls().size(), 3u);
+  EXPECT_EQ(fake.calls().size(), 2u);
 }
 
 TEST_F(Strategies, FillTrialTimeIsAThirdOfPerAtLeastTwo) {
