@@ -374,8 +374,10 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
       by = std::min(
           end - detail::SEARCH_RESERVE,
           Clock::now() + std::chrono::duration_cast<Clock::duration>(limit * detail::EXACT_SHARE));
-    if (std::optional<detail::Layout> l = detail::exact_fit(p, detail::EXACT_NODES, by, stop))
-      firsts.push_back(std::move(*l));
+    // Its set-up alone takes a while on jobs of thousands of types: not begun once too late.
+    if (!by || Clock::now() < *by)
+      if (std::optional<detail::Layout> l = detail::exact_fit(p, detail::EXACT_NODES, by, stop))
+        firsts.push_back(std::move(*l));
   }
   layout = detail::shortest(p, firsts);
   const bool search =
