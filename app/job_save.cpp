@@ -10,7 +10,6 @@
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
 #include "common/text.hpp"
-#include "engine/checks.hpp"
 #include "export/cut_files.hpp"
 #include "export/report.hpp"
 #include "service/log.hpp"
@@ -21,10 +20,6 @@ namespace twk_app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string python_bool(bool b) {
-  return b ? "True" : "False";
-}
 
 constexpr const char* NOTHING_SAVED = "nothing was saved";
 
@@ -205,7 +200,7 @@ void JobActions::save_dxf() {
            : "None";
   twk_service::LOG.info("saved DXF: %s (tabs %s, cut order %s, arcs %s)",
                         common::join(paths, ", ").c_str(), tab_text.c_str(),
-                        python_bool(cut.order).c_str(), python_bool(cut.arcs).c_str());
+                        common::repr_bool(cut.order).c_str(), common::repr_bool(cut.arcs).c_str());
   job_.status.set("Saved: " + common::join(names, ", ") + "  \u2192  " +
                   tk::from_native(folder.string()));
   std::vector<std::string> kept = remove_files(earlier.leftover);

@@ -12,6 +12,7 @@
 #include "common/files.hpp"
 #include "common/json.hpp"
 #include "common/numbers.hpp"
+#include "common/text.hpp"
 
 namespace twk_app {
 
@@ -56,7 +57,7 @@ CfgRead read_cfg() {
 // form (a real keeps its point: 3000.0), truth values as True and False; nothing for the rest.
 std::optional<std::string> field_text(const Json& v) {
   if (v.is_string()) return v.as_string();
-  if (v.is_bool()) return v.as_bool() ? "True" : "False";
+  if (v.is_bool()) return common::repr_bool(v.as_bool());
   if (v.is_integer()) return std::to_string(v.as_integer());
   if (v.is_real()) return common::repr_float(v.as_number());
   return std::nullopt;

@@ -315,6 +315,10 @@ bool ends_with_ci(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && equal_ci(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::string repr_bool(bool value) {
+  return value ? "True" : "False";
+}
+
 std::string repr_str(std::string_view text) {
   bool has_single = text.find('\'') != std::string_view::npos;
   bool has_double = text.find('"') != std::string_view::npos;

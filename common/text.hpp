@@ -76,6 +76,10 @@ bool ends_with_ci(std::string_view text, std::string_view suffix);    // ASCII c
 // bytes and DEL; everything else, UTF-8 included, as it is.
 std::string repr_str(std::string_view text);
 
+// A truth value as the program writes it in its texts, the settings fields and the log: "True"
+// or "False".
+std::string repr_bool(bool value);
+
 // The text with each control character written as an escape that shows: "\xNN" for the C0
 // controls and DEL, "\u00NN" for the C1 controls (U+0080 to U+009F); the characters in `keep`
 // (say "\n\t"), everything else and bytes that are no UTF-8 stay as they are. For texts from
