@@ -89,16 +89,17 @@ class App {
   // The stock of sheets and materials, which the settings panel and the job actions share.
   twk_stock::Stock& stock() { return stock_; }
 
-  // Members set by the construction.
-  tk::Interpreter& root;
-  tk::Dialogs& dialogs;
-
-  tk::StringVar v_status;
+  // The status line under the canvas.
+  const tk::StringVar& status() const { return v_status; }
 
   // Widgets.
   tk::Widget b_nest, b_big, b_dxf, b_pdf, b_book;
 
  private:
+  tk::Interpreter& root;
+  tk::Dialogs& dialogs;
+  tk::StringVar v_status;
+
   // Parts of _ui, top to bottom and left to right.
   void _toolbar();
   void _mid_pane(const tk::Widget& mid);

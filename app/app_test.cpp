@@ -21,7 +21,7 @@ TEST_F(AppTest, StartsEmptyWithNestReadyAndOutputsDisabled) {
   EXPECT_EQ(driver.text(app->view().sheet_label()), "No parts yet");
   EXPECT_EQ(root.call({"wm", "title", "."}), "Tarnwick Nest");
   EXPECT_EQ(driver.text(widget(".bar.version")), "Tarnwick Nest 0.2.1");
-  EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
+  EXPECT_EQ(app->status().get(), "Add DXF or SVG files to start.");
   EXPECT_EQ(root.call({"wm", "geometry", "."}), "1280x688+0+0");
   EXPECT_EQ(root.call({"wm", "minsize", "."}), "900 520");
   EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), IsEmpty());
@@ -191,7 +191,7 @@ TEST_F(AppTest, OpensDrawingsAndNotesTheUnreadableOnes) {
   EXPECT_EQ(app->parts().size(), 6u);
   EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), ElementsAre("0", "1", "2", "3", "4", "5"));
   EXPECT_EQ(app->parts().files().size(), 3u);
-  EXPECT_EQ(app->v_status.get(), "6 part types, 6 pieces. Set quantities and press NEST.");
+  EXPECT_EQ(app->status().get(), "6 part types, 6 pieces. Set quantities and press NEST.");
   EXPECT_THAT(driver.text_content(app->parts_pane().notes),
               HasSubstr("notes.txt: Unsupported file type: .txt (use DXF or SVG)"));
   EXPECT_THAT(log_text(), HasSubstr("ERROR cannot read " + bad.string() + ":"));

@@ -65,7 +65,7 @@ TEST_F(DrawingsTest, AddFilesAsksForDrawingsAndAddsThemInTheDialogsOrder) {
   EXPECT_EQ(asked.parent, "");
   EXPECT_THAT(names(), ElementsAre("brackets-1", "brackets-2", "brackets-3", "plates-1", "plates-2",
                                    "plates-3"));
-  EXPECT_EQ(app->v_status.get(), "6 part types, 6 pieces. Set quantities and press NEST.");
+  EXPECT_EQ(app->status().get(), "6 part types, 6 pieces. Set quantities and press NEST.");
 
   // A cancelled dialog changes nothing, not even the layout.
   app->view().show(std::make_shared<twk_core::Result>());
@@ -91,7 +91,7 @@ TEST_F(DrawingsTest, ADrawingAddedTwiceIsListedTwiceUntilItIsReadAgain) {
   pick_units("Auto (from file)");
   EXPECT_THAT(names(), ElementsAre("plates-1", "plates-2", "plates-3"));
   EXPECT_THAT(qtys(), ElementsAre(7, 0, 1));
-  EXPECT_EQ(app->v_status.get(), "3 part types, 8 pieces.");
+  EXPECT_EQ(app->status().get(), "3 part types, 8 pieces.");
 }
 
 TEST_F(DrawingsTest, ADamagedDrawingIsNamedOnceInItsNote) {
@@ -129,7 +129,7 @@ TEST_F(DrawingsTest, ReadingAgainUsesTheChosenUnitsAndFollowsTheDrawingOnDisk) {
   EXPECT_THAT(row("0")[2], "10 \u00d7 10");
   EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("b.dxf: "));
   EXPECT_EQ(log_text().substr(log_before.size()).find("cannot read"), std::string::npos);
-  EXPECT_EQ(app->v_status.get(), "3 part types, 11 pieces.");
+  EXPECT_EQ(app->status().get(), "3 part types, 11 pieces.");
 
   // Written again, it comes back at its place in the order the drawings were added.
   write(dir.path(), "b.dxf", squares({"0", "0"}, 4));
@@ -164,7 +164,7 @@ TEST_F(DrawingsTest, ReadingAgainWithNoDrawingsEmptiesTheNotes) {
   app->view().show(std::make_shared<twk_core::Result>());
   pick_units("Metres");
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
-  EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
+  EXPECT_EQ(app->status().get(), "Add DXF or SVG files to start.");
   EXPECT_FALSE(app->view().result());
 }
 
@@ -226,7 +226,7 @@ TEST_F(LayersTest, TheBundledDrawingsLayersAreListedAndLeftOutOnOk) {
   EXPECT_EQ(app->parts()[0].name, "brackets-1");
   EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("plates.dxf: No closed shapes found"));
   EXPECT_THAT(log_text(), HasSubstr("plates.dxf: No closed shapes found"));
-  EXPECT_EQ(app->v_status.get(), "3 part types, 3 pieces.");
+  EXPECT_EQ(app->status().get(), "3 part types, 3 pieces.");
 
   // The drawing has no row left to select, yet with no row selected the dialog opens for it,
   // so its layers can be ticked again.

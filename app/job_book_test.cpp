@@ -70,7 +70,7 @@ TEST_F(BookTest, TheQuestionNamesTheSheetsAndAnOffcutLongEnoughToKeep) {
 
 TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
   open_with_entry(5, plain_layout(3, 2175));
-  app->v_status.set("before");
+  app->status().set("before");
   std::string before = log_text();
   driver.click(app->b_book);
 
@@ -90,7 +90,7 @@ TEST_F(BookTest, BookingTakesTheSheetsAndPutsTheOffcutBack) {
                                          "Stock: Steel 3 mm, offcut 820 \u00d7 1500 (1 pcs)"));
   EXPECT_EQ(app->settings().stock_sid(), sid);
   EXPECT_EQ(app->jobs().result_sid(), sid);
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "Booked 3 sheet(s) of Steel 3 mm. Offcut 820 \u00d7 1500 mm added to stock.");
   EXPECT_THAT(log_text().substr(before.size()),
               HasSubstr(" INFO stock: Booked 3 sheet(s) of Steel 3 mm. Offcut 820 \u00d7 1500 mm "
@@ -175,7 +175,7 @@ TEST_F(BookTest, ARunEndingUnderTheQuestionBooksNothing) {
   EXPECT_EQ(qty_on_disk(), 50);
   EXPECT_EQ(app->stock().sheets.size(), 1u);  // no offcut either
   EXPECT_FALSE(app->jobs().booked());
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "The layout changed while the question was open; nothing was booked.");
   EXPECT_EQ(app->view().result()->sheets.size(), 1u);  // the run's layout is shown
 }
@@ -191,12 +191,12 @@ TEST_F(BookTest, TheLastPiecesLeaveTheStockLinkAndTheSizeFields) {
   EXPECT_FALSE(app->settings().stock_sid());
   EXPECT_EQ(app->settings().v_len.get(), "3000");
   EXPECT_EQ(app->settings().v_wid.get(), "1500");
-  EXPECT_EQ(app->v_status.get(), "Booked 2 sheet(s) of Steel 3 mm.");
+  EXPECT_EQ(app->status().get(), "Booked 2 sheet(s) of Steel 3 mm.");
 }
 
 TEST_F(BookTest, TooFewSheetsAreRefusedAndNothingChanges) {
   open_with_entry(3, plain_layout(4, 2175));
-  app->v_status.set("before");
+  app->status().set("before");
   std::string before = log_text();
   driver.click(app->b_book);
   EXPECT_THAT(dialogs.messages(), ElementsAre(HasSubstr("Take 4 sheet(s)"),
@@ -208,7 +208,7 @@ TEST_F(BookTest, TooFewSheetsAreRefusedAndNothingChanges) {
   EXPECT_EQ(qty_on_disk(), 3);
   EXPECT_FALSE(app->jobs().booked());
   EXPECT_TRUE(driver.enabled(app->b_book));
-  EXPECT_EQ(app->v_status.get(), "before");
+  EXPECT_EQ(app->status().get(), "before");
   EXPECT_EQ(log_text(), before);  // a refusal is not logged
 }
 

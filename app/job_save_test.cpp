@@ -96,7 +96,7 @@ TEST_F(SaveTest, ThreeSheetsGiveThreeFilesBesideTheChosenName) {
   EXPECT_THAT(names_in(dir.path()),
               ElementsAre("job_sheet01.dxf", "job_sheet02.dxf", "job_sheet03.dxf"));
   EXPECT_EQ(
-      app->v_status.get(),
+      app->status().get(),
       "Saved: job_sheet01.dxf, job_sheet02.dxf, job_sheet03.dxf  \u2192  " + dir.path().string());
   std::string d = dir.path().string();
   EXPECT_THAT(log_since(before),
@@ -118,7 +118,7 @@ TEST_F(SaveTest, OneSheetTakesTheChosenNameWithItsExtensionReplaced) {
   dialogs.choose_file((dir / "job.txt").string());
   driver.click(app->b_dxf);
   EXPECT_THAT(names_in(dir.path()), ElementsAre("job.dxf"));
-  EXPECT_EQ(app->v_status.get(), "Saved: job.dxf  \u2192  " + dir.path().string());
+  EXPECT_EQ(app->status().get(), "Saved: job.dxf  \u2192  " + dir.path().string());
   EXPECT_THAT(log_since(before), HasSubstr("(tabs None, cut order False, arcs False)\n"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(SaveTest, ConflictsAreCountedOverAllSheetsAndAskedAbout) {
   give_parts({part("a", 100, 50, 3)});
   // Sheet 1: two boxes 2 mm apart (the gap is 5); sheet 2: one box in the margin.
   show(layout({{{{10, 10}, {112, 10}}, 3000}, {{{2, 200}}, 3000}}));
-  app->v_status.set("before");
+  app->status().set("before");
   std::string before = log_text();
 
   dialogs.answer("no");
@@ -145,7 +145,7 @@ TEST_F(SaveTest, ConflictsAreCountedOverAllSheetsAndAskedAbout) {
   EXPECT_EQ(save_dialogs().size(), 1u);
   EXPECT_EQ(dialogs.messages().size(), 2u);
   EXPECT_THAT(names_in(dir.path()), IsEmpty());
-  EXPECT_EQ(app->v_status.get(), "before");
+  EXPECT_EQ(app->status().get(), "before");
   EXPECT_EQ(log_since(before), "");
 
   dialogs.answer("yes");
@@ -222,7 +222,7 @@ TEST_F(SaveTest, AWriterFailureKeepsTheEarlierSheetsAndIsLoggedAndShown) {
   open_job();
   give_parts({part("a", 100, 50, 6)});
   show(plain_layout(3));
-  app->v_status.set("before");
+  app->status().set("before");
   fs::create_directory(dir / "job_sheet02.dxf");  // sheet 2 cannot be written
   std::string before = log_text();
   dialogs.choose_file((dir / "job.dxf").string());
@@ -236,7 +236,7 @@ TEST_F(SaveTest, AWriterFailureKeepsTheEarlierSheetsAndIsLoggedAndShown) {
   EXPECT_THAT(log_since(before),
               HasSubstr(" ERROR save DXF " + (dir / "job.dxf").string() + ":\n"));
   EXPECT_THAT(log_since(before), Not(HasSubstr("saved DXF")));
-  EXPECT_EQ(app->v_status.get(), "before");
+  EXPECT_EQ(app->status().get(), "before");
 }
 
 TEST_F(SaveTest, NothingIsSavedWhenTheLayoutChangesUnderAQuestionOrTheFileDialog) {
@@ -269,7 +269,7 @@ TEST_F(SaveTest, NothingIsSavedWhenTheLayoutChangesUnderAQuestionOrTheFileDialog
     driver.click(c.report ? app->b_pdf : app->b_dxf);
     EXPECT_THAT(names_in(dir.path()), IsEmpty());
     EXPECT_EQ(dialogs.asked.size(), 1u);  // nothing asked after the changed layout
-    EXPECT_EQ(app->v_status.get(),
+    EXPECT_EQ(app->status().get(),
               "The layout changed while the question was open; nothing was saved.");
   }
 }
@@ -313,7 +313,7 @@ TEST_F(SaveTest, ASecondSaveAsksBeforeReplacingAnEarlierJobsSheets) {
   driver.click(app->b_dxf);
   EXPECT_EQ(slurp(dir / "job_sheet01.dxf"), sheet1);
   EXPECT_TRUE(fs::exists(dir / "job_sheet03.dxf"));
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "The layout changed while the question was open; nothing was saved.");
   show(*shorter);
 
@@ -327,7 +327,7 @@ TEST_F(SaveTest, ASecondSaveAsksBeforeReplacingAnEarlierJobsSheets) {
   EXPECT_NE(slurp(dir / "job_sheet01.dxf"), sheet1);
   for (const std::string& name : others)
     EXPECT_EQ(slurp(dir / name), name);
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "Saved: job_sheet01.dxf, job_sheet02.dxf  \u2192  " + dir.path().string());
 
   // One sheet is saved as before: the chosen name only, nothing asked, nothing removed.
@@ -426,7 +426,7 @@ TEST_F(SaveTest, TheReportIsWrittenWhereChosenOrTheFailureShown) {
   driver.click(app->b_pdf);
   EXPECT_THAT(dialogs.messages(), IsEmpty());
   EXPECT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
-  EXPECT_EQ(app->v_status.get(), "Report saved: " + pdf.string());
+  EXPECT_EQ(app->status().get(), "Report saved: " + pdf.string());
   EXPECT_THAT(log_since(before), HasSubstr(" INFO saved PDF report: " + pdf.string() + "\n"));
 
   before = log_text();
@@ -436,7 +436,7 @@ TEST_F(SaveTest, TheReportIsWrittenWhereChosenOrTheFailureShown) {
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_THAT(dialogs.messages()[0], ::testing::StartsWith("Could not save: "));
   EXPECT_THAT(log_since(before), HasSubstr(" ERROR save PDF " + nowhere.string() + ":\n"));
-  EXPECT_EQ(app->v_status.get(), "Report saved: " + pdf.string());
+  EXPECT_EQ(app->status().get(), "Report saved: " + pdf.string());
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 

@@ -297,7 +297,7 @@ TEST_F(NestTest, ANestRunShowsItsResult) {
   EXPECT_EQ(app->run().generation(), gen + 1);
   ASSERT_TRUE(app->view().result());
   EXPECT_EQ(app->view().result()->sheets.size(), 2u);
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: 2   \u00b7   Material used: 0.1 %"
             "   \u00b7   Gap / margin: 5.0 / 5.0 mm   \u00b7   Parts placed: 2 of 4   \u00b7   Cut "
             "length: 0.60 m   \u00b7   Pierces: 2   \u00b7   Offcut (last sheet): 2195 \u00d7 1500 "
@@ -325,7 +325,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
       {"Sheet 1: nesting 4 parts\u2026", "Saved a sheet: 1 sheets now"}, sheets(1, 500))));
   press_nest();
   EXPECT_TRUE(app->run().busy());
-  EXPECT_EQ(app->v_status.get(), "Nesting 4 pieces\u2026");
+  EXPECT_EQ(app->status().get(), "Nesting 4 pieces\u2026");
   EXPECT_FALSE(driver.enabled(app->b_nest));
   EXPECT_FALSE(driver.enabled(app->b_big));
   EXPECT_EQ(app->b_big.cget("-background"), "#8fb9a0");
@@ -335,7 +335,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   // Both texts wait in the queue when it is drained; the last one stays, and the button names
   // the sheet being filled.
   EXPECT_TRUE(driver.pump_until(
-      [&] { return app->v_status.get() == "Saved a sheet: 1 sheets now"; }, 5000));
+      [&] { return app->status().get() == "Saved a sheet: 1 sheets now"; }, 5000));
   EXPECT_TRUE(driver.pump_until(
       [&] { return driver.text(app->b_big) == "Nesting sheet 1\u2026  1 s"; }, 3000));
 
@@ -353,7 +353,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
   driver.click(widget(".body.left.qf.set"));
   script.release();
   EXPECT_TRUE(settle());
-  EXPECT_EQ(app->v_status.get(), STALE);
+  EXPECT_EQ(app->status().get(), STALE);
   EXPECT_FALSE(app->view().result());
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_FALSE(driver.enabled(app->b_dxf));
@@ -364,7 +364,7 @@ TEST_F(NestTest, WhileARunGoesOnItsProgressAndTimeShowAndTheButtonsWait) {
 TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
   nest_with(sheets(1, 500));
   nest_with(fail("Nesting engine failed: the optimizer gave up"));
-  EXPECT_EQ(app->v_status.get(), "Nesting failed: Nesting engine failed: the optimizer gave up");
+  EXPECT_EQ(app->status().get(), "Nesting failed: Nesting engine failed: the optimizer gave up");
   ASSERT_TRUE(app->view().result());
   EXPECT_EQ(app->view().result()->sheets[0].used_length, 500);
   EXPECT_TRUE(driver.enabled(app->b_nest));
@@ -377,24 +377,24 @@ TEST_F(NestTest, AFailedRunIsReportedAndTheEarlierLayoutStays) {
   app->parts_pane().clear();
   script.release();
   EXPECT_TRUE(settle());
-  EXPECT_EQ(app->v_status.get(), STALE);
+  EXPECT_EQ(app->status().get(), STALE);
   EXPECT_THAT(log_text(), HasSubstr(STALE));
 }
 
 TEST_F(NestTest, ImproveKeepsOnlyABetterLayoutAndSearchesLongerEachTime) {
   nest_with(sheets(2, 800));
-  std::string first = app->v_status.get();
+  std::string first = app->status().get();
   int gen = app->run().generation();
 
   // Worse, then equal: the layout stays, and the next Improve asks for the same again.
   for (double last : {900.0, 800.0}) {
     improve_with(sheets(2, last));
-    EXPECT_EQ(app->v_status.get(), "No better layout found \u2014 your layout is kept.   " + first);
+    EXPECT_EQ(app->status().get(), "No better layout found \u2014 your layout is kept.   " + first);
     EXPECT_THAT(log_text(), HasSubstr("Improve: no better layout found"));
     EXPECT_EQ(app->view().result()->sheets[1].used_length, 800);
   }
   improve_with(sheets(1, 300));
-  EXPECT_THAT(app->v_status.get(), StartsWith("Better layout found.   Sheet: 3000 \u00d7 1500 mm   "
+  EXPECT_THAT(app->status().get(), StartsWith("Better layout found.   Sheet: 3000 \u00d7 1500 mm   "
                                               "\u00b7   Sheets used: 1   \u00b7"));
   EXPECT_EQ(app->view().result()->sheets.size(), 1u);
   improve_with(sheets(1, 200));
@@ -538,7 +538,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
   press_improve();
   EXPECT_FALSE(app->run().busy());
   EXPECT_EQ(script.runs().size(), 1u);
-  EXPECT_EQ(app->v_status.get(), changed);
+  EXPECT_EQ(app->status().get(), changed);
 
   // A run that ends while the question waits replaces it.
   nest_with(sheets(2, 800));
@@ -552,7 +552,7 @@ TEST_F(NestTest, ImproveStartsNothingWhenTheLayoutChangedUnderItsQuestion) {
   EXPECT_FALSE(app->run().busy());
   EXPECT_EQ(script.runs().size(), 3u);
   EXPECT_EQ(app->view().result()->sheets[1].used_length, 700);
-  EXPECT_EQ(app->v_status.get(), changed);
+  EXPECT_EQ(app->status().get(), changed);
 }
 
 TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
@@ -567,7 +567,7 @@ TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
   // Nothing fitted: no output, but the summary still shows.
   for (const tk::Widget& b : {app->b_dxf, app->b_pdf, app->b_book})
     EXPECT_FALSE(driver.enabled(b));
-  EXPECT_THAT(app->v_status.get(), HasSubstr("Sheets used: 0"));
+  EXPECT_THAT(app->status().get(), HasSubstr("Sheets used: 0"));
 
   nest_with(sheets(1, 100));
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
@@ -577,12 +577,13 @@ TEST_F(NestTest, TheNotesBoxListsTheResultsNotesAndWhatWasNotPlaced) {
 TEST_F(NestTest, AFailureWhileShowingAResultEndsTheRunAndPollingGoesOn) {
   root.call({"destroy", app->parts_pane().notes});
   nest_with(sheets(1, 500));
-  EXPECT_EQ(app->v_status.get(), "Error: invalid command name \"" + app->parts_pane().notes.path() + "\"");
+  EXPECT_EQ(app->status().get(),
+            "Error: invalid command name \"" + app->parts_pane().notes.path() + "\"");
   EXPECT_TRUE(app->view().result());  // installed before it was shown
   EXPECT_TRUE(driver.enabled(app->b_nest));
   EXPECT_THAT(log_text(), HasSubstr("ERROR showing the result:\n"));
   nest_with(fail("again"));
-  EXPECT_EQ(app->v_status.get(), "Nesting failed: again");
+  EXPECT_EQ(app->status().get(), "Nesting failed: again");
 }
 
 TEST_F(NestTest, ARunIsStoppedWhenTheWindowGoes) {
@@ -612,9 +613,9 @@ TEST_F(AppTest, TheBundledDrawingsAreNestedWhileTheWindowAnswers) {
   root.after(20, tick);
   ASSERT_TRUE(driver.pump_until([&] { return !app->run().busy(); }, 120000));
   EXPECT_GT(ticks_while_running, 10);
-  EXPECT_THAT(app->v_status.get(), StartsWith("Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: "
+  EXPECT_THAT(app->status().get(), StartsWith("Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: "
                                               "1   \u00b7   "));
-  EXPECT_THAT(app->v_status.get(), HasSubstr("Parts placed: 24 of 24"));
+  EXPECT_THAT(app->status().get(), HasSubstr("Parts placed: 24 of 24"));
   EXPECT_TRUE(driver.enabled(app->b_dxf));
   driver.pump_for(600);  // the big button back to its look
   if (const char* shots = std::getenv("TWK_SHOTS"))

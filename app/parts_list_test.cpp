@@ -92,11 +92,11 @@ TEST_F(PartsListTest, TheStatusLineFollowsEveryChangeOfTheList) {
                 "2 part types, 3 pieces."},
        }) {
     app->view().show(std::make_shared<twk_core::Result>());
-    app->v_status.set("Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: 1");
+    app->status().set("Sheet: 3000 \u00d7 1500 mm   \u00b7   Sheets used: 1");
     c.change();
     driver.pump();
     EXPECT_FALSE(app->view().result()) << c.what;
-    EXPECT_EQ(app->v_status.get(), c.status) << c.what;
+    EXPECT_EQ(app->status().get(), c.status) << c.what;
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(PartsListTest, TypedQuantitiesAreCutOrKeptAsTheRuleSays) {
         Case{"1000001", 1, "is more than 1000000"}, Case{"2,5", 1, "is not a number"},
         Case{"", 1, "is not a number"}}) {
     app->parts().set_qty({1}, 1);
-    app->v_status.set("before");
+    app->status().set("before");
     tk::Widget e = open_editor("1");
     driver.type(e, c.typed);  // the old number is selected, so typing replaces it
     if (c.typed.empty()) driver.key(e, "BackSpace");
@@ -150,10 +150,10 @@ TEST_F(PartsListTest, TypedQuantitiesAreCutOrKeptAsTheRuleSays) {
     if (c.refusal) {
       std::string said = "Qty of bracket: \u201c" + c.typed + "\u201d " + c.refusal +
                          "; the quantity stays 1.";
-      EXPECT_EQ(app->v_status.get(), said);
+      EXPECT_EQ(app->status().get(), said);
       EXPECT_THAT(log_text(), HasSubstr(said));
     } else {
-      EXPECT_NE(app->v_status.get(), "before") << c.typed;  // the counts, anew
+      EXPECT_NE(app->status().get(), "before") << c.typed;  // the counts, anew
     }
   }
   EXPECT_THAT(dialogs.messages(), IsEmpty());
@@ -208,13 +208,14 @@ TEST_F(PartsListTest, SetGivesTheSelectedRowsOneQuantity) {
   EXPECT_TRUE(app->view().result());
   EXPECT_THAT(qtys(), ElementsAre(5, 1, 5));
   EXPECT_THAT(dialogs.messages(), IsEmpty());
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "Quantity for selected: \u201clots\u201d is not a number; no quantity was changed.");
   EXPECT_THAT(log_text(), HasSubstr("Quantity for selected: \u201clots\u201d"));
   app->parts_pane().v_qty.set("1e9");
   driver.click(set);
-  EXPECT_EQ(app->v_status.get(),
-            "Quantity for selected: \u201c1e9\u201d is more than 1000000; no quantity was changed.");
+  EXPECT_EQ(
+      app->status().get(),
+      "Quantity for selected: \u201c1e9\u201d is more than 1000000; no quantity was changed.");
   // The spin box's arrows stop at 9999; a typed 12000 is still taken.
   app->parts_pane().v_qty.set("12000");
   driver.click(set);
@@ -243,13 +244,13 @@ TEST_F(PartsListTest, ClearEmptiesListNotesDrawingsAndTheStatus) {
   ASSERT_EQ(app->parts().files().size(), 1u);
   app->parts_pane()._notes({"x.dxf: one", "x.dxf: two"});
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "x.dxf: one\nx.dxf: two");
-  app->v_status.set("4 part types, 5 pieces.");
+  app->status().set("4 part types, 5 pieces.");
   driver.click(widget(".bar.clear"));
   EXPECT_TRUE(app->parts().empty());
   EXPECT_TRUE(app->parts().files().empty());
   EXPECT_THAT(driver.tree_ids(app->parts_pane().tree), IsEmpty());
   EXPECT_EQ(driver.text_content(app->parts_pane().notes), "");
-  EXPECT_EQ(app->v_status.get(), "Add DXF or SVG files to start.");
+  EXPECT_EQ(app->status().get(), "Add DXF or SVG files to start.");
   EXPECT_EQ(app->parts_pane().notes.cget("-state"), "disabled");
 }
 

@@ -256,7 +256,7 @@ TEST_F(QuoteTest, NothingIsSavedWhenTheLayoutOrTheDialogGoesUnderTheFileDialog) 
   dialogs.choose_file(pdf.string());
   driver.click(widget(q + ".buttons.pdf"));
   EXPECT_FALSE(fs::exists(pdf));
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "The layout changed while the question was open; nothing was saved.");
   EXPECT_THAT(result_text(q), ::testing::Not(HasSubstr("Saved:")));
 

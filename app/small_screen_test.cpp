@@ -62,7 +62,7 @@ TEST_F(SmallScreenTest, EveryButtonTheQtyColumnAndMostOfTheCanvasAreInSight) {
   EXPECT_GE(geometry(app->view().canvas(), "height"), geometry(tk::Widget(root, "."), "height") / 2);
   // The status line, long with a job summary, wraps inside the window.
   tk::Widget status = widget(".body.mid.status");
-  EXPECT_THAT(app->v_status.get(), HasSubstr("Sheets used"));
+  EXPECT_THAT(app->status().get(), HasSubstr("Sheets used"));
   expect_whole(status);
 }
 
@@ -74,13 +74,13 @@ TEST_F(SmallScreenTest, ALongSheetLabelIsCutShortAndShownWholeOnPointing) {
   std::string shown = driver.text(app->view().sheet_label());
   EXPECT_THAT(shown, EndsWith("\u2026"));
   EXPECT_EQ(app->view().header().rfind(shown.substr(0, shown.size() - 3), 0), 0u);
-  std::string summary = app->v_status.get();
+  std::string summary = app->status().get();
   root.call({"event", "generate", app->view().sheet_label(), "<Enter>", "-x", 5, "-y", 5});
   driver.pump();
-  EXPECT_EQ(app->v_status.get(), app->view().header());
+  EXPECT_EQ(app->status().get(), app->view().header());
   root.call({"event", "generate", app->view().sheet_label(), "<Leave>"});
   driver.pump();
-  EXPECT_EQ(app->v_status.get(), summary);
+  EXPECT_EQ(app->status().get(), summary);
 }
 
 }  // namespace

@@ -276,15 +276,15 @@ TEST_F(EditTest, UsedLengthAndSummaryFollowAMoveAndItsUndo) {
   release(px(1150, 100));
   key("Right", 1);
   EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1225.5);
-  EXPECT_EQ(app->v_status.get(),
+  EXPECT_EQ(app->status().get(),
             "Sheet: roll 1500 mm wide   \u00b7   Roll used: 1226 mm   \u00b7   Material "
             "used: 29.0 %   \u00b7   Gap / margin: 5.0 / 5.0 mm   \u00b7   Parts placed: 2 of 2   "
             "\u00b7   Cut length: 3.82 m   \u00b7   Pierces: 2");
   ctrl_z();
   EXPECT_DOUBLE_EQ(app->view().result()->sheets[0].used_length, 1215.5);
   EXPECT_EQ(placed(0, 1).geom.exterior_ring().coords(), before);
-  EXPECT_THAT(app->v_status.get(), HasSubstr("Roll used: 1216 mm"));
-  EXPECT_THAT(app->v_status.get(), HasSubstr("Material used: 29.2 %"));
+  EXPECT_THAT(app->status().get(), HasSubstr("Roll used: 1216 mm"));
+  EXPECT_THAT(app->status().get(), HasSubstr("Material used: 29.2 %"));
 }
 
 TEST_F(EditTest, UndoGivesBackTheRunsUsedLength) {
@@ -306,7 +306,7 @@ TEST_F(EditTest, UndoGivesBackTheRunsUsedLength) {
                         .used_length = c.run_length});
     install_at_a_third(r);
     app->view()._summary();
-    const std::string shown = app->v_status.get();
+    const std::string shown = app->status().get();
     press(px(1150, 100));
     release(px(1150, 100));
     key("Right");
@@ -315,7 +315,7 @@ TEST_F(EditTest, UndoGivesBackTheRunsUsedLength) {
     ctrl_z();
     ctrl_z();
     EXPECT_EQ(app->view().result()->sheets[0].used_length, c.run_length);
-    EXPECT_EQ(app->v_status.get(), shown);
+    EXPECT_EQ(app->status().get(), shown);
     EXPECT_EQ(app->view().result()->offcut(), r.offcut());
   }
 }
@@ -349,11 +349,11 @@ TEST_F(EditTest, UndoWalksBackOverSheetsAndSelectsWhatItRestores) {
   EXPECT_TRUE(app->view().undo().empty());
   EXPECT_TRUE(app->view().edited());  // undo does not take the mark back
   // With nothing left to undo nothing happens at all.
-  std::string status = app->v_status.get();
+  std::string status = app->status().get();
   mark();
   ctrl_z();
   EXPECT_FALSE(redrawn());
-  EXPECT_EQ(app->v_status.get(), status);
+  EXPECT_EQ(app->status().get(), status);
 }
 
 TEST_F(EditTest, UndoDuringADragEndsItSoTheReleaseMovesNothing) {

@@ -102,11 +102,11 @@ TEST_F(ViewTest, PointingAtAPartTypeShowsItsFullLabelAsWritten) {
   };
   point_at(0);
   point_at(1);
-  EXPECT_EQ(app->v_status.get(), "2  plate-$x {y  \u00d7 4");
+  EXPECT_EQ(app->status().get(), "2  plate-$x {y  \u00d7 4");
   event("<Motion>", 1, 1);  // leaving gives the status line back
-  EXPECT_EQ(app->v_status.get(), "2 part types, 5 pieces.");
+  EXPECT_EQ(app->status().get(), "2 part types, 5 pieces.");
   point_at(0);
-  EXPECT_EQ(app->v_status.get(), "1  plate-[exit]  \u00d7 1");
+  EXPECT_EQ(app->status().get(), "1  plate-[exit]  \u00d7 1");
   EXPECT_TRUE(root.root_exists());
   EXPECT_THAT(dialogs.messages(), IsEmpty());
 }

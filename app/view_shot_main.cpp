@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     int seconds = static_cast<int>(common::parse_float(argv[3]));
     if (!driver.pump_until([&] { return !app.run().busy(); }, (seconds + 60) * 1000))
       throw std::runtime_error("the nesting run did not end");
-    if (!app.view().result()) throw std::runtime_error("no layout: " + app.v_status.get());
+    if (!app.view().result()) throw std::runtime_error("no layout: " + app.status().get());
     // The big button shows NEST again at its next count, every half second.
     driver.pump_for(700);
     tk::testing::screenshot(tk::Widget(root, "."), argv[1]);
