@@ -48,17 +48,20 @@ Contour polygon_contour(const platform::XmlElement& el, double sc) {
 
 }  // namespace
 
-std::vector<Contour> polys(const platform::XmlElement& el, double sc) {
+std::vector<Contour> polys(const platform::XmlElement& el, double sc, std::size_t* short_polygons) {
   std::vector<Contour> out;
   for (const platform::XmlElement& e : el.iter()) {
     if (!is_svg(e, "polygon")) continue;
     Contour c = polygon_contour(e, sc);
-    if (!c.empty()) out.push_back(std::move(c));
+    if (!c.empty())
+      out.push_back(std::move(c));
+    else if (short_polygons)
+      ++*short_polygons;
   }
   return out;
 }
 
-Parts parse_svg(const std::filesystem::path& path) {
+Parts parse_svg(const std::filesystem::path& path, std::size_t* short_polygons) {
   platform::XmlElement root = platform::read_xml(path);
   double sc = platform::svg_scale(root);
 
@@ -78,11 +81,14 @@ Parts parse_svg(const std::filesystem::path& path) {
       throw std::runtime_error(common::strprintf(
           "the drawing holds more than %zu parts, more than one run can nest", MAX_PARTS));
     if (is_svg(child, "g")) {
-      std::vector<Contour> contours = polys(child, sc);
+      std::vector<Contour> contours = polys(child, sc, short_polygons);
       if (!contours.empty()) parts.push_back(std::move(contours));
     } else if (is_svg(child, "polygon")) {
       Contour c = polygon_contour(child, sc);
-      if (!c.empty()) parts.push_back({std::move(c)});
+      if (!c.empty())
+        parts.push_back({std::move(c)});
+      else if (short_polygons)
+        ++*short_polygons;
     }
   }
   return parts;

@@ -30,12 +30,15 @@ using Parts = std::vector<Part>;
 inline constexpr std::size_t MAX_PARTS = 100000;
 
 // The contours (three or more points) of every polygon in `el` and below it, in document order.
-std::vector<Contour> polys(const platform::XmlElement& el, double sc);
+// Polygons of fewer points are left out and counted in `short_polygons` when it is given.
+std::vector<Contour> polys(const platform::XmlElement& el, double sc,
+                           std::size_t* short_polygons = nullptr);
 
 // Reads the parts list of a drawing. Throws platform::XmlError for a file that is not
 // well-formed, std::system_error for one that cannot be read and std::runtime_error naming the
 // fault for attributes it cannot use or for more than MAX_PARTS parts (found before they are
-// all read).
-Parts parse_svg(const std::filesystem::path& path);
+// all read). Polygons of the layer with fewer than three points make no contour; they are
+// counted in `short_polygons` when it is given, so that the programs can say so.
+Parts parse_svg(const std::filesystem::path& path, std::size_t* short_polygons = nullptr);
 
 }  // namespace tw_raster

@@ -70,12 +70,16 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   try {
     std::string input = args.size() > 0 ? args[0] : "parts.svg";
     std::string output = args.size() > 1 ? args[1] : "nested.svg";
-    Parts parts = parse_svg(input);
+    common::OutputFile file = open_output(input, output);
+    std::size_t short_polygons = 0;
+    Parts parts = parse_svg(input, &short_polygons);
     out << common::strprintf("Parts: %zu\n", parts.size()) << std::flush;
+    err << short_polygons_note(short_polygons);
 
     NestResult result = nest(parts);
     double used_mm = sheet_length(result.maxfront);
-    write_svg(parts, result.placement, result.nsheets, result.maxfront, output);
+    file.write(svg_text(parts, result.placement, result.nsheets, result.maxfront));
+    file.commit();
     if (ROLL_LEN > 0)
       out << common::strprintf("Sheets: %d  (sheet %.0f x %.0f mm) -> %s\n", result.nsheets,
                                ROLL_LEN, ROLL_WIDTH, output.c_str());

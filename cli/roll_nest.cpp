@@ -1,16 +1,21 @@
 #include "cli/roll_nest.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <iterator>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 
+#include "cli/roll_outlines.hpp"
 #include "cli/svg_out.hpp"
 #include "common/files.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
-#include "geometry/crossings.hpp"
 #include "optimizer/failure.hpp"
 
 namespace tw_nest {
@@ -45,11 +50,38 @@ std::optional<std::size_t> part_index(const std::string& id, std::size_t nparts)
   return value;
 }
 
+// When a run of `seconds` that began at `start` is up; none for a limit longer than any run.
+std::optional<std::chrono::steady_clock::time_point> deadline_of(
+    std::chrono::steady_clock::time_point start, long long seconds) {
+  constexpr long long YEAR = 365LL * 24 * 3600;
+  if (seconds > YEAR) return std::nullopt;
+  return start + std::chrono::seconds(std::max(seconds, 0LL));
+}
+
+// Requests a stop at a point in time, for as long as it lives.
+class Alarm {
+ public:
+  explicit Alarm(std::chrono::steady_clock::time_point when)
+      : thread_([this, when](std::stop_token gone) {
+          std::mutex m;
+          std::condition_variable_any cv;
+          std::unique_lock lock(m);
+          cv.wait_until(lock, gone, when, [] { return false; });
+          if (!gone.stop_requested()) stop_.request_stop();
+        }) {}
+  std::stop_token token() const { return stop_.get_token(); }
+
+ private:
+  std::stop_source stop_;  // made before the thread and outlives it
+  std::jthread thread_;
+};
+
 }  // namespace
 
 optimizer::StripPackingSolution run_optimizer(const optimizer::StripPackingInstance& instance,
-                                              const optimizer::StripPackingConfig& config) {
-  return instance.solve(config);
+                                              const optimizer::StripPackingConfig& config,
+                                              std::stop_token stop) {
+  return instance.solve(config, stop);
 }
 
 double _area(const Contour& poly) {
@@ -76,15 +108,17 @@ const Contour& outer(const Part& part) {
   return *best;
 }
 
-std::vector<optimizer::Item> build_items(const Parts& parts) {
+std::vector<optimizer::Item> build_items(const Parts& parts,
+                                         const std::vector<std::size_t>& left_out) {
   std::vector<optimizer::Item> items;
   items.reserve(parts.size());
+  auto skip = left_out.begin();
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (skip != left_out.end() && *skip == i) {
+      ++skip;
+      continue;
+    }
     const Contour& outline = outer(parts[i]);
-    // The optimizer takes an outline for a simple polygon: one that crosses itself would be
-    // packed by an area it does not have, and the parts drawn over one another.
-    if (geo::crosses_itself(outline))
-      throw std::invalid_argument(common::strprintf("part %zu: its outline crosses itself", i));
     optimizer::Item item{.id = std::to_string(i), .demand = 1, .allowed_orientations = ROTATIONS};
     for (const Point& p : outline)
       item.shape.push_back({p.x, p.y});
@@ -94,7 +128,8 @@ std::vector<optimizer::Item> build_items(const Parts& parts) {
 }
 
 optimizer::StripPackingSolution solve(const Parts& parts, const SolveOptions& options,
-                                      const Solver& solver) {
+                                      const Solver& solver,
+                                      const std::vector<std::size_t>& left_out) {
   if (options.roll_width) ROLL_WIDTH = *options.roll_width;
   if (options.gap) GAP = *options.gap;
   if (options.time_s) TIME_S = *options.time_s;
@@ -102,13 +137,23 @@ optimizer::StripPackingSolution solve(const Parts& parts, const SolveOptions& op
   if (options.seed) SEED = *options.seed;
 
   optimizer::StripPackingInstance instance{
-      .name = "ppf", .strip_height = ROLL_WIDTH, .items = build_items(parts)};
+      .name = "ppf", .strip_height = ROLL_WIDTH, .items = build_items(parts, left_out)};
   optimizer::StripPackingConfig config;
   config.total_computation_time = whole_seconds(TIME_S);
   if (GAP > 0) config.min_items_separation = GAP;
   config.seed = SEED;
+  std::optional<Alarm> alarm;
+  if (options.deadline) {
+    // The optimizer paces its phases by its limit: it gets the seconds left, rounded up, and
+    // the alarm stops it at the deadline itself.
+    double left =
+        std::chrono::duration<double>(*options.deadline - std::chrono::steady_clock::now()).count();
+    config.total_computation_time =
+        std::min(std::max(0, whole_seconds(std::ceil(left))), config.total_computation_time);
+    alarm.emplace(*options.deadline);
+  }
   try {
-    return solver(instance, config);
+    return solver(instance, config, alarm ? alarm->token() : std::stop_token{});
   } catch (const std::exception& e) {
     throw std::runtime_error(optimizer::failure_message(e.what()));
   }
@@ -173,26 +218,42 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     std::string output = args.size() > 1 ? args[1] : "nested.svg";
     long long time_limit =
         args.size() > 2 ? time_argument(args[2]) : static_cast<long long>(TIME_S);
-    Parts parts = tw_raster::parse_svg(input);
+    common::OutputFile file = tw_raster::open_output(input, output);
+    std::size_t short_polygons = 0;
+    Parts parts = tw_raster::parse_svg(input, &short_polygons);
+    const auto start = std::chrono::steady_clock::now();
     out << common::strprintf("Parts: %zu, solving %llds ...\n", parts.size(), time_limit)
         << std::flush;
+    err << tw_raster::short_polygons_note(short_polygons);
+
+    OutlineCheck check = check_outlines(parts);
+    if (check.repaired == 1)
+      out << "1 outline crossed itself by a hair and was repaired\n";
+    else if (check.repaired > 1)
+      out << check.repaired << " outlines crossed themselves by a hair and were repaired\n";
+    for (std::size_t i : check.no_area)
+      err << common::strprintf("Part %zu has no area: it is left out\n", i);
+    out << std::flush;
 
     optimizer::StripPackingSolution sol = solve(parts,
                                                 {.roll_width = ROLL_WIDTH,
                                                  .gap = GAP,
                                                  .time_s = static_cast<double>(time_limit),
                                                  .rotations = ROTATIONS,
-                                                 .seed = SEED},
-                                                solver);
-    write_svg(parts, sol, output);
+                                                 .seed = SEED,
+                                                 .deadline = deadline_of(start, time_limit)},
+                                                solver, check.no_area);
+    file.write(svg_text(parts, sol));
+    file.commit();
     out << common::strprintf("Nest: length %.0f mm (%.2f m), density %.1f%%  -> %s\n", sol.width,
                              sol.width / 1000.0, sol.density * 100, output.c_str())
         << std::flush;
 
-    std::vector<std::size_t> missing = unplaced(parts, sol);
+    std::vector<std::size_t> missing;
+    std::ranges::set_difference(unplaced(parts, sol), check.no_area, std::back_inserter(missing));
     for (std::size_t i : missing)
       err << common::strprintf("Part %zu was not placed: the optimizer found no room for it\n", i);
-    return missing.empty() ? 0 : tw_raster::FAILURE_STATUS;
+    return missing.empty() && check.no_area.empty() ? 0 : tw_raster::FAILURE_STATUS;
   } catch (const std::exception& e) {
     err << "tw_nest: " << e.what() << '\n';
     return tw_raster::FAILURE_STATUS;

@@ -1,11 +1,15 @@
 #include "cli/roll_nest.hpp"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 
 #include "cli/test_helpers.hpp"
 #include "common/files.hpp"
 #include "common/test_support.hpp"
 #include "common/text.hpp"
+#include "geometry/crossings.hpp"
 #include "optimizer/layout_check.hpp"
 
 namespace tw_nest {
@@ -58,7 +62,8 @@ TEST_F(RollNest, SolveHandsTheOptimizerOneItemPerPartAndTheSettings) {
   Parts parts = {{square(25, 25, 50), square(0, 0, 100)}, {square(5, 5, 1), square(0, 0, 10)}};
   StripPackingInstance seen;
   StripPackingConfig seen_config;
-  auto spy = [&](const StripPackingInstance& inst, const StripPackingConfig& config) {
+  auto spy = [&](const StripPackingInstance& inst, const StripPackingConfig& config,
+                 std::stop_token) {
     seen = inst;
     seen_config = config;
     return StripPackingSolution{};
@@ -85,9 +90,42 @@ TEST_F(RollNest, SolveHandsTheOptimizerOneItemPerPartAndTheSettings) {
   EXPECT_THAT(svg_text({}, {.width = 10}), HasSubstr("height=\"1000.00mm\""));
 }
 
+// The time before the search (the outline checks) counts against the run's limit.
+TEST_F(RollNest, TheOptimizerGetsTheTimeLeftBeforeTheDeadlineAndIsStoppedThere) {
+  using namespace std::chrono_literals;
+  const Parts parts = {{square(0, 0, 10)}};
+  struct Case {
+    std::optional<std::chrono::steady_clock::duration> left;
+    int seconds;  // what the optimizer is given of a 15 s limit
+  };
+  for (const Case& c : {Case{std::nullopt, 15}, Case{100s, 15}, Case{3500ms, 4}, Case{-1s, 0}}) {
+    StripPackingConfig seen;
+    bool stopped = false;
+    auto spy = [&](const StripPackingInstance&, const StripPackingConfig& config,
+                   std::stop_token stop) {
+      seen = config;
+      if (c.left && *c.left < 0s) {  // returns only once the stop comes
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        stopped = cv.wait(lock, stop, [] { return false; }) || stop.stop_requested();
+      } else {
+        stopped = stop.stop_requested();
+        EXPECT_EQ(stop.stop_possible(), c.left.has_value());
+      }
+      return StripPackingSolution{};
+    };
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (c.left) deadline = std::chrono::steady_clock::now() + *c.left;
+    solve(parts, {.time_s = 15, .deadline = deadline}, spy);
+    EXPECT_EQ(seen.total_computation_time, c.seconds);
+    EXPECT_EQ(stopped, c.seconds == 0);
+  }
+}
+
 TEST_F(RollNest, AnOptimizerFailureBecomesTheEngineFailure) {
-  auto failing = [](const StripPackingInstance&,
-                    const StripPackingConfig&) -> StripPackingSolution {
+  auto failing = [](const StripPackingInstance&, const StripPackingConfig&,
+                    std::stop_token) -> StripPackingSolution {
     throw std::logic_error("first\nsecond");
   };
   EXPECT_THROW_MSG(solve({}, {}, failing), std::runtime_error, "Nesting engine failed: first");
@@ -154,7 +192,7 @@ class NestMain : public RollNest {
 };
 
 TEST_F(NestMain, ReportsTheLayoutAndNamesThePartsLeftOut) {
-  auto one_placed = [&](const StripPackingInstance&, const StripPackingConfig& c) {
+  auto one_placed = [&](const StripPackingInstance&, const StripPackingConfig& c, std::stop_token) {
     config = c;
     return StripPackingSolution{
         .placed_items = {{"2", 90, {200, 0}}}, .width = 2345.678, .density = 0.8125};
@@ -175,7 +213,8 @@ TEST_F(NestMain, ReportsTheLayoutAndNamesThePartsLeftOut) {
 }
 
 TEST_F(NestMain, TakesOutputAndTimeFromTheCommandLine) {
-  auto all_placed = [&](const StripPackingInstance& inst, const StripPackingConfig& c) {
+  auto all_placed = [&](const StripPackingInstance& inst, const StripPackingConfig& c,
+                        std::stop_token) {
     config = c;
     StripPackingSolution sol{.width = 10};
     for (const optimizer::Item& item : inst.items)
@@ -191,7 +230,7 @@ TEST_F(NestMain, TakesOutputAndTimeFromTheCommandLine) {
 
 TEST_F(NestMain, FailuresEndTheRunWithTheirMessage) {
   bool called = false;
-  auto never = [&](const StripPackingInstance&, const StripPackingConfig&) {
+  auto never = [&](const StripPackingInstance&, const StripPackingConfig&, std::stop_token) {
     called = true;
     return StripPackingSolution{};
   };
@@ -227,11 +266,9 @@ TEST_F(NestMain, FailuresEndTheRunWithTheirMessage) {
   EXPECT_EQ(err.str(), "tw_nest: part 1: its outline crosses itself\n");
   EXPECT_FALSE(called);
   EXPECT_FALSE(std::filesystem::exists(dir / "crossing_out.svg"));
-  const Parts touching = {{{{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}}};
-  EXPECT_EQ(build_items(touching).size(), 1u);
 
-  auto failing = [](const StripPackingInstance&,
-                    const StripPackingConfig&) -> StripPackingSolution {
+  auto failing = [](const StripPackingInstance&, const StripPackingConfig&,
+                    std::stop_token) -> StripPackingSolution {
     throw optimizer::InvalidInput("bad\nworse");
   };
   err.str("");
@@ -240,9 +277,43 @@ TEST_F(NestMain, FailuresEndTheRunWithTheirMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir / "nested.svg"));
 }
 
+TEST_F(NestMain, RepairsHairlineCrossingsAndLeavesOutWhatHasNoArea) {
+  common::atomic_write(
+      dir / "parts.svg",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" viewBox=\"0 0 100 100\"><g>"
+      "<g><polygon points=\"0,0 100,0 100,100 0,100 1e-6,-1e-6\"/></g>"  // crosses by a hair
+      "<g><polygon points=\"0,0 10,0 20,0\"/></g>"                       // no area
+      "<g><polygon points=\"0,0 10,0\"/></g>"                            // two points: no part
+      "<polygon points=\"0,0 10,0 10,10 0,10\"/><polygon points=\"5,5\"/></g></svg>");
+  std::vector<std::string> ids;
+  auto all_placed = [&](const StripPackingInstance& inst, const StripPackingConfig&,
+                        std::stop_token) {
+    StripPackingSolution sol{.width = 120};
+    for (const optimizer::Item& item : inst.items) {
+      ids.push_back(item.id);
+      sol.placed_items.push_back({item.id, 0, {}});
+    }
+    return sol;
+  };
+  EXPECT_EQ(run({}, all_placed), 1);
+  EXPECT_EQ(out.str(),
+            "Parts: 3, solving 15s ...\n"
+            "1 outline crossed itself by a hair and was repaired\n"
+            "Nest: length 120 mm (0.12 m), density 0.0%  -> nested.svg\n");
+  EXPECT_EQ(err.str(),
+            "2 polygons have fewer than three points and are left out\n"
+            "Part 1 has no area: it is left out\n");
+  EXPECT_THAT(ids, ElementsAre("0", "2"));
+  Parts written = tw_raster::parse_svg("nested.svg");
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_FALSE(geo::crosses_itself(written[0][0]));
+  EXPECT_NEAR(tw_raster::part_polygon(written[0]).area(), 10000, 1e-9);
+}
+
 // With the real optimizer on a short budget, the written parts must not overlap, holes and all.
 TEST_F(NestMain, TheRealOptimizerGivesALayoutWithoutOverlaps) {
-  auto bounded = [](const StripPackingInstance& inst, const StripPackingConfig& c) {
+  auto bounded = [](const StripPackingInstance& inst, const StripPackingConfig& c,
+                    std::stop_token) {
     StripPackingConfig quick = c;
     quick.max_iterations = 50;
     quick.workers = 1;

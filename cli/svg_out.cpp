@@ -1,5 +1,7 @@
 #include "cli/svg_out.hpp"
 
+#include <stdexcept>
+
 #include "common/numbers.hpp"
 
 namespace tw_raster {
@@ -26,6 +28,19 @@ std::string polygon_line(const Contour& contour) {
     points += common::strprintf("%.2f,%.2f", p.x, p.y);
   }
   return "<polygon points=\"" + points + "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.5\"/>";
+}
+
+common::OutputFile open_output(const std::filesystem::path& input,
+                               const std::filesystem::path& output) {
+  if (common::same_file(input, output))
+    throw std::runtime_error("the output would overwrite the drawing it reads");
+  return common::OutputFile(output);
+}
+
+std::string short_polygons_note(std::size_t count) {
+  if (count == 0) return "";
+  if (count == 1) return "1 polygon has fewer than three points and is left out\n";
+  return common::strprintf("%zu polygons have fewer than three points and are left out\n", count);
 }
 
 }  // namespace tw_raster

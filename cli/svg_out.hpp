@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "cli/parts_svg.hpp"
+#include "common/files.hpp"
 
 // Pieces of the nested drawings that both programs write. Numbers are fixed-point with two
 // decimals and a point, whatever the locale.
@@ -15,6 +18,17 @@ std::string svg_head(double length, double height);
 std::string frame_line(const std::string& y, double length, double height);
 // One contour as a black outline, its points in order with no closing point added.
 std::string polygon_line(const Contour& contour);
+
+// The file a program writes its drawing to, opened before it reads or nests anything, so that a
+// path it cannot write (a missing folder, a read-only file, a pipe nobody reads) fails the run at
+// once. Throws std::runtime_error "the output would overwrite the drawing it reads" when
+// `output` names the file `input` names, however either is written (a link included).
+common::OutputFile open_output(const std::filesystem::path& input,
+                               const std::filesystem::path& output);
+
+// The line that says how many polygons of the drawing had fewer than three points and were left
+// out; empty for none.
+std::string short_polygons_note(std::size_t count);
 
 // A run that fails ends with the error's text and this status; a run that had to leave a part
 // out or outside the material ends with it too.
