@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "common/numbers.hpp"
@@ -135,23 +136,15 @@ Part rot(const Part& contours, double deg) {
 
 RasterRecord rasterize(const Part& contours, double step, int grow) {
   if (!(step > 0.0)) throw std::invalid_argument("the cell size must be greater than 0");
-  bool any = false;
-  double minx = 0, miny = 0, maxx = 0, maxy = 0;
-  for (const Contour& c : contours)
-    for (const Point& p : c) {
-      if (!any || p.x < minx) minx = p.x;
-      if (!any || p.y < miny) miny = p.y;
-      if (!any || p.x > maxx) maxx = p.x;
-      if (!any || p.y > maxy) maxy = p.y;
-      any = true;
-    }
-  if (!any) throw std::invalid_argument("a part without points cannot be rasterized");
+  std::optional<geo::Bounds> extent = geo::bounds_of(contours);
+  if (!extent) throw std::invalid_argument("a part without points cannot be rasterized");
+  const auto [minx, miny, maxx, maxy] = *extent;
   double cols = (maxx - minx) / step + 1.0;
   double rows_box = (maxy - miny) / step + 1.0;
   // %g: six digits say enough, where a whole-number format would print hundreds of them.
   if (!(cols * rows_box <= MAX_BOX_CELLS))
-    throw std::runtime_error(common::strprintf(
-        "a part of %g x %g mm is too large for %g mm cells", maxx - minx, maxy - miny, step));
+    throw std::runtime_error(common::strprintf("a part of %g x %g mm is too large for %g mm cells",
+                                               maxx - minx, maxy - miny, step));
 
   std::vector<Edge> edges;
   for (const Contour& c : contours)

@@ -1,7 +1,7 @@
 #include "cli/raster_output.hpp"
 
 #include <exception>
-#include <limits>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -20,18 +20,11 @@ Parts positioned(const Parts& parts, const PlacementRecord& placement, const Set
       throw std::runtime_error(common::strprintf("part %zu has no place in the layout", i));
     const Placement& pl = entry->second;
     Part rc = rot(parts[i], pl.ang);
-    double rminx = std::numeric_limits<double>::infinity();
-    double rminy = rminx;
-    for (const Contour& c : rc)
-      for (const Point& p : c) {
-        rminx = std::min(rminx, p.x);
-        rminy = std::min(rminy, p.y);
-      }
-    if (rminx == std::numeric_limits<double>::infinity())
-      throw std::invalid_argument(common::strprintf("part %zu has no points", i));
+    std::optional<geo::Bounds> box = geo::bounds_of(rc);
+    if (!box) throw std::invalid_argument(common::strprintf("part %zu has no points", i));
     double yoff = pl.s * (settings.roll_width + settings.sheet_gap);
-    double dx = pl.gx * settings.step - rminx;
-    double dy = pl.gy * settings.step - rminy + yoff;
+    double dx = pl.gx * settings.step - box->x0;
+    double dy = pl.gy * settings.step - box->y0 + yoff;
     for (Contour& c : rc)
       for (Point& p : c)
         p = {p.x + dx, p.y + dy};

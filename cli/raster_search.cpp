@@ -193,18 +193,9 @@ std::optional<Position> try_place(Occupancy& occ, int cur_front, const Variant& 
 }
 
 double area(const Part& ctrs) {
-  bool any = false;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  for (const Contour& c : ctrs)
-    for (const Point& p : c) {
-      if (!any || p.x < x0) x0 = p.x;
-      if (!any || p.y < y0) y0 = p.y;
-      if (!any || p.x > x1) x1 = p.x;
-      if (!any || p.y > y1) y1 = p.y;
-      any = true;
-    }
-  if (!any) throw std::invalid_argument("a part without points has no size");
-  return (x1 - x0) * (y1 - y0);
+  std::optional<geo::Bounds> box = geo::bounds_of(ctrs);
+  if (!box) throw std::invalid_argument("a part without points has no size");
+  return (box->x1 - box->x0) * (box->y1 - box->y0);
 }
 
 namespace {

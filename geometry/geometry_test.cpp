@@ -154,6 +154,15 @@ TEST(accessors, empty_geometry_has_no_bounds) {
             (Bounds{-1, 0, 3, 5}));
 }
 
+TEST(accessors, bounds_of_points_and_rings) {
+  EXPECT_FALSE(geo::bounds_of(geo::Coords{}));
+  EXPECT_FALSE(geo::bounds_of(std::vector<geo::Coords>{{}, {}}));
+  EXPECT_EQ(geo::bounds_of(geo::Coords{{3, -1}}), (geo::Bounds{3, -1, 3, -1}));
+  // The least x and the least y come from different points, and empty rings add nothing.
+  const std::vector<geo::Coords> rings = {{{5, 2}, {7, -4}}, {}, {{-3, 9}, {1, 1}}};
+  EXPECT_EQ(geo::bounds_of(rings), (geo::Bounds{-3, -4, 7, 9}));
+}
+
 TEST(accessors, null_geometry) {
   Geometry g;
   EXPECT_TRUE(g.is_null());

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,19 +83,13 @@ Rings _to_rings(const LayerItem& g) {
 }
 
 geo::Bounds bounds_of(const GeometryLayers& layers) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  geo::Bounds b{inf, inf, -inf, -inf};
+  std::optional<geo::Bounds> all;
   for (const GeometryLayer& layer : layers)
     for (const LayerItem& item : layer.geoms)
-      for (const Ring& ring : _to_rings(item))
-        for (const geo::Point& p : ring) {
-          b.x0 = std::min(b.x0, p.x);
-          b.y0 = std::min(b.y0, p.y);
-          b.x1 = std::max(b.x1, p.x);
-          b.y1 = std::max(b.y1, p.y);
-        }
+      if (std::optional<geo::Bounds> b = geo::bounds_of(_to_rings(item)))
+        all = all ? geo::united(*all, *b) : *b;
   // A drawing without any point still gets a frame of a sensible size.
-  return b.x0 == inf ? geo::Bounds{0.0, 0.0, 100.0, 100.0} : b;
+  return all.value_or(geo::Bounds{0.0, 0.0, 100.0, 100.0});
 }
 
 std::string _points_text(const Ring& ring) {

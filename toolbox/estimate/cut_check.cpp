@@ -51,22 +51,17 @@ class Findings {
 // Points of every contour, short ones too; also where a coordinate that is not a number is
 // refused, before GEOS sees it.
 void check_extent(const DrawingObject& object, std::size_t oi, double min_size, Findings& found) {
-  bool any = false;
-  Bounds b;
+  std::optional<Bounds> b;
   for (const PointContour& c : object) {
-    for (const Coord& p : c.points) {
+    for (const Coord& p : c.points)
       if (!std::isfinite(p.x) || !std::isfinite(p.y))
         throw std::invalid_argument("cut_check: object " + std::to_string(oi) +
                                     " has a coordinate that is not a finite number");
-      b = any ? Bounds{std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x),
-                       std::max(b.y1, p.y)}
-              : Bounds{p.x, p.y, p.x, p.y};
-      any = true;
-    }
+    if (std::optional<Bounds> cb = geo::bounds_of(c.points)) b = b ? geo::united(*b, *cb) : *cb;
   }
-  if (any && std::max(b.x1 - b.x0, b.y1 - b.y0) < min_size) {
+  if (b && std::max(b->x1 - b->x0, b->y1 - b->y0) < min_size) {
     found.count("tiny");
-    found.mark("tiny", {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+    found.mark("tiny", {(b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2});
   }
 }
 

@@ -21,12 +21,9 @@ double _total_tube_length(const GeometryList& tubes) {
 }
 
 double _seg_min_x(const Geometry& seg) {
-  const geo::Coords pts = seg.coords();
-  if (pts.empty()) throw std::invalid_argument("_seg_min_x: a line without points");
-  double least = pts.front().x;
-  for (const Coord& p : pts)
-    least = std::min(least, p.x);
-  return least;
+  const std::optional<geo::Bounds> box = geo::bounds_of(seg.coords());
+  if (!box) throw std::invalid_argument("_seg_min_x: a line without points");
+  return box->x0;
 }
 
 namespace {
