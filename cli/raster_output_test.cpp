@@ -6,6 +6,7 @@
 #include "cli/svg_out.hpp"
 #include "cli/test_helpers.hpp"
 #include "common/files.hpp"
+#include "common/numbers.hpp"
 #include "common/test_support.hpp"
 
 namespace tw_raster {
@@ -65,6 +66,19 @@ TEST(SvgText, StacksTheSheetFramesAndThenThePolygons) {
             "</svg>");
   EXPECT_THAT(svg_text({}, {}, 1, 0, {.roll_len = 3000}),
               HasSubstr("width=\"3000.00mm\" height=\"1500.00mm\""));
+}
+
+// Points are written as printf's "%.2f" writes them: exact halves to even, the sign of a
+// negative that rounds to zero kept, every digit of a huge number.
+TEST(SvgText, PolygonPointsHaveTwoDecimalsAsPrintfGivesThem) {
+  for (double v : {0.0, -0.0, 0.125, 0.375, 2.675, -0.001, 1e-300, 123456.785, 1e20, -1e300,
+                   1.7976931348623157e308}) {
+    EXPECT_EQ(polygon_line({{v, 1}, {2, v}}),
+              common::strprintf("<polygon points=\"%.2f,1.00 2.00,%.2f\" fill=\"none\" "
+                                "stroke=\"black\" stroke-width=\"0.5\"/>",
+                                v, v))
+        << v;
+  }
 }
 
 // Runs the program in a folder of its own, as from a shell there.

@@ -1,5 +1,6 @@
 #include "cli/svg_out.hpp"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "common/numbers.hpp"
@@ -21,13 +22,28 @@ std::string frame_line(const std::string& y, double length, double height) {
       y.c_str(), length, height);
 }
 
+namespace {
+
+// One number as printf's "%.2f" writes it in the C locale, without printf's cost per call: an
+// outline of a million points would take seconds to write.
+void append_fixed2(std::string& out, double v) {
+  char buf[400];  // the largest double has 309 digits before the point
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
 std::string polygon_line(const Contour& contour) {
-  std::string points;
-  for (const Point& p : contour) {
-    if (!points.empty()) points += ' ';
-    points += common::strprintf("%.2f,%.2f", p.x, p.y);
+  std::string line = "<polygon points=\"";
+  line.reserve(line.size() + contour.size() * 16 + 64);
+  for (std::size_t k = 0; k < contour.size(); ++k) {
+    if (k) line += ' ';
+    append_fixed2(line, contour[k].x);
+    line += ',';
+    append_fixed2(line, contour[k].y);
   }
-  return "<polygon points=\"" + points + "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.5\"/>";
+  return line + "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.5\"/>";
 }
 
 common::OutputFile open_output(const std::filesystem::path& input,
