@@ -532,9 +532,12 @@ class Simplifier {
     return box;
   }
 
+  // Looked at every few steps: on rings whose edges crowd into the same cells (a comb of long
+  // thin teeth) one step's test takes milliseconds, and a thousand of them ran seconds past
+  // the deadline.
   bool interrupted() {
-    return ++count_ % 1024 == 0 && (stop_.stop_requested() ||
-                                    (deadline_ && std::chrono::steady_clock::now() >= *deadline_));
+    return ++count_ % 16 == 0 && (stop_.stop_requested() ||
+                                  (deadline_ && std::chrono::steady_clock::now() >= *deadline_));
   }
 
   void update(Id i) {
