@@ -19,7 +19,7 @@ double read_field(const std::string& text, double fallback) {
     return std::numeric_limits<double>::quiet_NaN();
   // Infinities are refused with every other text that is no number: no sheet is endless.
   std::optional<double> value = common::try_parse_float(t);
-  if (!value) throw FieldError("could not convert string to float: '" + text + "'");
+  if (!value) throw FieldError("not a number: '" + text + "'");
   return *value;
 }
 

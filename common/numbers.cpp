@@ -176,14 +176,13 @@ std::optional<double> try_parse_float(std::string_view text) {
 
 double parse_float(std::string_view text) {
   auto value = try_parse_float(text);
-  if (!value) throw std::invalid_argument("could not convert string to float: " + repr_str(text));
+  if (!value) throw std::invalid_argument("not a number: " + repr_str(text));
   return *value;
 }
 
 long long parse_int(std::string_view text) {
   auto clean = clean_int_text(strip(text));
-  if (!clean)
-    throw std::invalid_argument("invalid literal for int() with base 10: " + repr_str(text));
+  if (!clean) throw std::invalid_argument("not a whole number: " + repr_str(text));
   long long value = 0;
   auto [end, ec] = std::from_chars(clean->data(), clean->data() + clean->size(), value);
   if (ec == std::errc::result_out_of_range)

@@ -16,11 +16,11 @@ namespace common {
 std::optional<double> try_parse_float(std::string_view text);
 
 // As try_parse_float, but throws std::invalid_argument with the message
-// "could not convert string to float: '<text>'" on refusal.
+// "not a number: '<text>'" on refusal.
 double parse_float(std::string_view text);
 
 // Parses a whole number (white space, sign and "_" digit groups allowed). Throws
-// std::invalid_argument ("invalid literal for int() with base 10: '<text>'") on refusal and
+// std::invalid_argument ("not a whole number: '<text>'") on refusal and
 // std::out_of_range when it does not fit.
 long long parse_int(std::string_view text);
 

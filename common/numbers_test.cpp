@@ -68,12 +68,9 @@ TEST(parse_float, refuses_junk_and_non_finite_values) {
   // clang-format on
   for (const char* text : cases)
     EXPECT_FALSE(try_parse_float(text).has_value()) << text;
-  EXPECT_THROW_MSG(parse_float("12abc"), std::invalid_argument,
-                   "could not convert string to float: '12abc'");
-  EXPECT_THROW_MSG(parse_float("it's"), std::invalid_argument,
-                   "could not convert string to float: \"it's\"");
-  EXPECT_THROW_MSG(parse_float("a\nb"), std::invalid_argument,
-                   "could not convert string to float: 'a\\nb'");
+  EXPECT_THROW_MSG(parse_float("12abc"), std::invalid_argument, "not a number: '12abc'");
+  EXPECT_THROW_MSG(parse_float("it's"), std::invalid_argument, "not a number: \"it's\"");
+  EXPECT_THROW_MSG(parse_float("a\nb"), std::invalid_argument, "not a number: 'a\\nb'");
 }
 
 TEST(parse_float, ignores_a_decimal_comma_locale) {
@@ -113,8 +110,7 @@ TEST(parse_int, reads_base_ten_whole_numbers) {
     EXPECT_EQ(c.value, parse_int(c.text)) << c.text;
   for (const char* text : {"", "1.0", "1e3", "1__0", "+_1", "0x10", "1 2"})
     EXPECT_THROW(parse_int(text), std::invalid_argument) << text;
-  EXPECT_THROW_MSG(parse_int("1.0"), std::invalid_argument,
-                   "invalid literal for int() with base 10: '1.0'");
+  EXPECT_THROW_MSG(parse_int("1.0"), std::invalid_argument, "not a whole number: '1.0'");
   EXPECT_THROW(parse_int("9223372036854775808"), std::out_of_range);
   EXPECT_THROW(parse_int("-9223372036854775809"), std::out_of_range);
 }

@@ -204,7 +204,7 @@ TEST_F(ImageContours, BoxAttributes) {
   EXPECT_EQ(trace("x='' y='' width='3' height='4'", dir.path())[0],
             (Contour{{3, 0}, {3, 4}, {0, 4}, {0, 0}}));
   EXPECT_THROW_MSG(trace("width='10mm' height='4'", dir.path()), std::invalid_argument,
-                   "could not convert string to float: '10mm'");
+                   "not a number: '10mm'");
   EXPECT_THROW(trace("x='50%' width='10' height='4'", dir.path()), std::invalid_argument);
 }
 

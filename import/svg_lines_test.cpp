@@ -96,7 +96,7 @@ TEST(SvgLines, WholeDocumentIsReadScaledAndUntransformed) {
 TEST(SvgLines, MalformedDrawingsFailAsAWhole) {
   common::TempDir dir;
   EXPECT_THROW_MSG(parse_svg_lines(drawing(dir, "<line x1='10px'/>")), std::invalid_argument,
-                   "could not convert string to float: '10px'");
+                   "not a number: '10px'");
   EXPECT_THROW(parse_svg_lines(drawing(dir, "<polyline/>")), std::invalid_argument);
   EXPECT_THROW(parse_svg_lines(drawing(dir, "<circle r='big'/>")), std::invalid_argument);
   EXPECT_THROW_MSG(parse_svg_lines(drawing(dir, "", "width='100mm'")), std::runtime_error,

@@ -82,8 +82,7 @@ TEST(ElContours, PointListsPathsAndOtherTags) {
 }
 
 TEST(ElContours, AttributesThatAreNoNumbersFail) {
-  EXPECT_THROW_MSG(contours("<circle r='5mm'/>"), std::invalid_argument,
-                   "could not convert string to float: '5mm'");
+  EXPECT_THROW_MSG(contours("<circle r='5mm'/>"), std::invalid_argument, "not a number: '5mm'");
   for (const char* xml :
        {"<rect width='50%' height='4'/>", "<rect width='10' height='4' ry=''/>",
         "<ellipse rx='inf' ry='1'/>", "<polygon points='0 0 1 x 2 2'/>", "<polygon/>"})
