@@ -11,9 +11,15 @@
 
 #include "common/ordered_map.hpp"
 #include "toolbox/core/core.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
+
+// Repair tolerances: node snapping (mm), gap closing (mm), seam joining (mm), and how much
+// better the best candidate must be than the next one to be taken without doubt.
+inline constexpr double AF_NODE_TOL = 0.01;
+inline constexpr double AF_GAP_TOL = 0.5;
+inline constexpr double AF_SEAM_TOL = 2.0;
+inline constexpr double AF_AMBIGUITY = 2.0;
 
 // Paths and shapes are named by text; a host that numbers them passes the numbers as text.
 using RepairId = std::string;

@@ -4,12 +4,12 @@
 // follows them unless its own header says otherwise.
 //
 // Where things live. This folder is the core that every area links: this header (the shared
-// types, checked numbers, collectors and measures), report.hpp (ToolReport), tables.hpp (the
-// vocabulary tables and constants) and arrays.hpp (dense arrays and their generator). Each
-// area is a folder and a static library of its own beside it (cut, contours, layout,
-// estimate, fabrication, decoration, perforation), split into files by group of tools, one
-// header per file that states each tool's contract; the helpers an area's tools share sit in
-// its support.hpp. Include only the headers a file uses.
+// types, checked numbers, collectors and measures), report.hpp (ToolReport) and arrays.hpp
+// (dense arrays and their generator). Each area is a folder and a static library of its own
+// beside it (cut, contours, layout, estimate, fabrication, decoration, perforation), split into
+// files by group of tools, one header per file that states each tool's contract; the helpers
+// an area's tools share sit in its support.hpp, and the tables and constants of a tool sit in
+// its header. Include only the headers a file uses.
 //
 // Units. Lengths in mm, areas in mm², angles in degrees counter-clockwise with y up, times in
 // seconds, speeds in mm/s. Measured values are handed back unrounded.

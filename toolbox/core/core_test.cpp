@@ -5,30 +5,16 @@
 #include <numbers>
 
 #include "common/test_support.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
 namespace {
 
 using geo::from_wkt;
-using ::testing::ElementsAre;
 
 std::vector<std::string> wkts(const GeometryList& list) {
   std::vector<std::string> out;
   for (const Geometry& g : list)
     out.push_back(geo::to_wkt(g));
-  return out;
-}
-
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\n') {
-      out.emplace_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
   return out;
 }
 
@@ -237,50 +223,9 @@ TEST(Guard, CatchesOnlyTheGeometryLayersRefusals) {
                std::runtime_error);
 }
 
-// ---- Tables -----------------------------------------------------------------------------------
+// ---- Join names ---------------------------------------------------------------------------------
 
-TEST(Tables, PriceListsHoldTheirLinesWithoutTrailingLineFeed) {
-  EXPECT_THAT(lines_of(SQ_MATERIALS),
-              ElementsAre("Acrylic opal 3 mm; 120; sheet 2050x3050; 18",
-                          "Acrylic opal 5 mm; 230; sheet 2050x3050; 18",
-                          "PVC 3 mm; 45; sheet 2050x3050; 15", "PVC 5 mm; 70; sheet 2050x3050; 15",
-                          "Aluminium composite 3 mm; 85; sheet 1500x3050; 15",
-                          "Aluminium return 60 mm; 3.5; m; 10", "Aluminium return 100 mm; 5; m; 10",
-                          "PVC return strip; 1.6; m; 12", "Translucent vinyl; 9; m2; 20",
-                          "Opaque vinyl; 5; m2; 20"));
-  EXPECT_THAT(lines_of(SQ_WORKS),
-              ElementsAre("Letter assembly; 9; per letter", "LED mounting and wiring; 28; per m2",
-                          "Return bending; 1.2; per m", "Edge finishing; 0.7; per m",
-                          "Packing; 18; per job"));
-}
-
-TEST(Tables, KeepTheirOrder) {
-  ASSERT_EQ(MATERIALS.size(), 16u);
-  EXPECT_EQ(MATERIALS.front().name, "Acrylic (PMMA)");
-  EXPECT_EQ(MATERIALS.front().density, 1.19);
-  EXPECT_EQ(MATERIALS[5].name, "Steel");
-  EXPECT_EQ(MATERIALS[5].density, 7.85);
-  EXPECT_EQ(MATERIALS.back().name, "Acrylic liquid / resin");
-  EXPECT_EQ(MATERIALS.back().density, 1.1);
-
-  EXPECT_EQ(RH_SIZES.front().name, "SS6");
-  EXPECT_EQ(RH_SIZES.front().diameter, 2.0);
-  EXPECT_EQ(RH_SIZES.back().name, "SS30");
-  EXPECT_EQ(RH_SIZES.back().diameter, 6.4);
-  for (std::size_t i = 1; i < RH_SIZES.size(); ++i)
-    EXPECT_LT(RH_SIZES[i - 1].diameter, RH_SIZES[i].diameter);
-
-  // The first fragment found decides, so "composite" has to come before "alumin".
-  auto position = [](std::string_view fragment) {
-    for (std::size_t i = 0; i < SQ_CUT_COEF.size(); ++i)
-      if (SQ_CUT_COEF[i].fragment == fragment) return i;
-    return SQ_CUT_COEF.size();
-  };
-  EXPECT_LT(position("composite"), position("alumin"));
-  EXPECT_EQ(SQ_CUT_COEF[position("pet")].factor, 1.15);
-}
-
-TEST(Tables, JoinNamesAreExactWithTheCallersFallback) {
+TEST(JoinStyle, NamesAreExactWithTheCallersFallback) {
   EXPECT_EQ(join_style("round", geo::Join::mitre), geo::Join::round);
   EXPECT_EQ(join_style("mitre", geo::Join::round), geo::Join::mitre);
   EXPECT_EQ(join_style("bevel", geo::Join::round), geo::Join::bevel);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "common/numbers.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
 

@@ -30,6 +30,9 @@ std::optional<SnakeCircle> _snake_circle(const Geometry& g);
 // Anything else gives nothing; a null geometry throws std::invalid_argument.
 std::optional<Bounds> _snake_rect(const Geometry& g);
 
+// Segments per half circle of a snake-cut arc.
+inline constexpr int SNAKE_ARC_PTS = 64;
+
 // SNAKE_ARC_PTS + 1 points of the upper (top) or lower half of a circle, from its left end
 // (cx - r, cy) to its right end, or the reverse when !left_to_right. The ends come from the
 // same formula as the other points and are not snapped.

@@ -3,13 +3,30 @@
 // Advice for rhinestone templates: how many rows of stones fit across the stroke of a shape,
 // which stone size fits it best, and which smaller stones fill between the main ones.
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "toolbox/core/core.hpp"
 #include "toolbox/core/report.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
+
+// Rhinestone sizes by ascending stone diameter (mm); the default size table of the rhinestone
+// tools.
+struct StoneSize {
+  std::string_view name;
+  double diameter;
+};
+inline constexpr std::array<StoneSize, 7> RH_SIZES{{
+    {"SS6", 2.0},
+    {"SS8", 2.4},
+    {"SS10", 2.8},
+    {"SS12", 3.0},
+    {"SS16", 3.9},
+    {"SS20", 4.7},
+    {"SS30", 6.4},
+}};
 
 struct RhinestoneFitOptions {
   double gap = 0.5;   // clearance between neighbouring rows; below 0 counts as 0

@@ -3,11 +3,16 @@
 // Stamps: small decoration shapes dropped at a point (a circle, a five-pointed star, a square,
 // a hexagon or a triangle), and the transform that makes a user's own shape into a stamp.
 
+#include <array>
 #include <string_view>
 
 #include "toolbox/core/core.hpp"
 
 namespace kd_tools {
+
+// Stamp kinds of stamp_shape, as a choice list.
+inline constexpr std::array<std::string_view, 5> STAMPS{"Circle", "Star", "Square", "Hexagon",
+                                                        "Triangle"};
 
 struct StampShapeOptions {
   double angle = 0.0;  // degrees counter-clockwise, added to every vertex's angle

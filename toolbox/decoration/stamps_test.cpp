@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "common/test_support.hpp"
-#include "toolbox/core/tables.hpp"
 #include "toolbox/core/test_paths.hpp"
 
 namespace kd_tools {

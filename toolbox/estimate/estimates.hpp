@@ -3,11 +3,38 @@
 // Quick estimates of a drawing: the weight of the parts cut from a sheet, their measures, and
 // the cost of material and cutting. None of them rounds.
 
+#include <array>
+#include <string_view>
+
 #include "toolbox/core/core.hpp"
 #include "toolbox/core/report.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
+
+// Densities in g/cm³, the unit of material_weight's `density`; offered to callers as a choice
+// list, first entry first.
+struct Material {
+  std::string_view name;
+  double density;
+};
+inline constexpr std::array<Material, 16> MATERIALS{{
+    {"Acrylic (PMMA)", 1.19},
+    {"PVC foam board", 0.55},
+    {"Polycarbonate", 1.2},
+    {"PET-G", 1.27},
+    {"Aluminium", 2.7},
+    {"Steel", 7.85},
+    {"Stainless steel", 7.9},
+    {"Brass", 8.5},
+    {"Copper", 8.96},
+    {"Silver 925", 10.36},
+    {"Gold 585", 13.0},
+    {"Gold 750", 15.5},
+    {"Gold 999", 19.3},
+    {"MDF", 0.75},
+    {"Plywood (birch)", 0.65},
+    {"Acrylic liquid / resin", 1.1},
+}};
 
 struct MaterialWeightOptions {
   double thickness = 3.0;                 // mm

@@ -3,7 +3,7 @@
 // The two price lists of the sign quote, kept by the user as plain text: materials
 // ("name; price; unit; waste") and works ("name; rate; base"), one item per line. The host
 // keeps the texts, shows the bad lines to the user and hands the parsed lists to sign_quote.
-// SQ_MATERIALS and SQ_WORKS (tables.hpp) are starting lists in these formats.
+// SQ_MATERIALS and SQ_WORKS below are starting lists in these formats.
 
 #include <optional>
 #include <string>
@@ -73,5 +73,28 @@ ParsedMaterials sq_parse_materials(std::string_view text);
 // (stored "hour"); the second, when there is one, is the quantity (not a number gives 1.0).
 // The name may be empty.
 ParsedWorks sq_parse_works(std::string_view text);
+
+// The sign quote's starting price lists, in the input format of the parsers above: one entry
+// per line, no line feed after the last. Materials: name; price; unit (sheet WxH, m2 or m);
+// waste %.
+inline constexpr std::string_view SQ_MATERIALS =
+    "Acrylic opal 3 mm; 120; sheet 2050x3050; 18\n"
+    "Acrylic opal 5 mm; 230; sheet 2050x3050; 18\n"
+    "PVC 3 mm; 45; sheet 2050x3050; 15\n"
+    "PVC 5 mm; 70; sheet 2050x3050; 15\n"
+    "Aluminium composite 3 mm; 85; sheet 1500x3050; 15\n"
+    "Aluminium return 60 mm; 3.5; m; 10\n"
+    "Aluminium return 100 mm; 5; m; 10\n"
+    "PVC return strip; 1.6; m; 12\n"
+    "Translucent vinyl; 9; m2; 20\n"
+    "Opaque vinyl; 5; m2; 20";
+
+// Works: name; rate; per letter, m2, m or job.
+inline constexpr std::string_view SQ_WORKS =
+    "Letter assembly; 9; per letter\n"
+    "LED mounting and wiring; 28; per m2\n"
+    "Return bending; 1.2; per m\n"
+    "Edge finishing; 0.7; per m\n"
+    "Packing; 18; per job";
 
 }  // namespace kd_tools

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "common/test_support.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
 
@@ -170,8 +169,16 @@ TEST(SqParse, DefaultListsAreAllGood) {
   EXPECT_THAT(materials.bad, IsEmpty());
   EXPECT_EQ(materials.materials.at("Aluminium composite 3 mm"),
             (PriceMaterial{"Aluminium composite 3 mm", 85, "sheet", 1500, 3050, 15}));
+  EXPECT_EQ(materials.materials.at("Translucent vinyl"),
+            (PriceMaterial{"Translucent vinyl", 9, "m2", 0, 0, 20}));
+  EXPECT_EQ(materials.materials.at("PVC return strip"),
+            (PriceMaterial{"PVC return strip", 1.6, "m", 0, 0, 12}));
   ParsedWorks works = sq_parse_works(SQ_WORKS);
-  EXPECT_EQ(works.works.size(), 5u);
+  EXPECT_THAT(works.works, ElementsAre(PriceWork{"Letter assembly", 9, "letter", 1},
+                                       PriceWork{"LED mounting and wiring", 28, "m2", 1},
+                                       PriceWork{"Return bending", 1.2, "m", 1},
+                                       PriceWork{"Edge finishing", 0.7, "m", 1},
+                                       PriceWork{"Packing", 18, "job", 1}));
   EXPECT_THAT(works.bad, IsEmpty());
 }
 

@@ -1,12 +1,30 @@
 #include "toolbox/estimate/sign_measures.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "common/numbers.hpp"
 #include "common/text.hpp"
-#include "toolbox/core/tables.hpp"
 
 namespace kd_tools {
 
 namespace {
+
+// Cutting-cost factors by lower-case fragment of a material name; the first fragment found
+// wins, so the order matters ("composite" before "alumin").
+struct CutCoef {
+  std::string_view fragment;
+  double factor;
+};
+constexpr std::array<CutCoef, 7> SQ_CUT_COEF{{
+    {"acryl", 1.35},
+    {"plexi", 1.35},
+    {"composite", 1.6},
+    {"acm", 1.6},
+    {"dibond", 1.6},
+    {"alumin", 2.2},
+    {"pet", 1.15},
+}};
 
 // Smaller polygons are slivers left by drawing programs, not letters.
 constexpr double MIN_LETTER_AREA = 1e-6;

@@ -50,8 +50,8 @@ MaterialPurchase _sq_buy(const std::optional<PriceMaterial>& mat, double need_m2
                          double need_m = 0.0, bool whole_sheets = false,
                          double sheets_override = 0);
 
-// The cutting cost factor of a material: the factor of the first fragment of SQ_CUT_COEF
-// found anywhere in the lower-cased name, else 1.0.
+// The cutting cost factor of a material: the factor of the first fragment of the table in
+// sign_measures.cpp found anywhere in the lower-cased name, else 1.0.
 double _sq_coef(std::string_view name);
 
 }  // namespace kd_tools

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/test_support.hpp"
-#include "toolbox/core/tables.hpp"
+#include "toolbox/perforation/vent_pattern.hpp"
 
 namespace kd_tools {
 namespace {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "common/random.hpp"
-#include "toolbox/core/tables.hpp"
 #include "toolbox/decoration/tessellation.hpp"
 #include "toolbox/perforation/rail_lines.hpp"
 #include "toolbox/perforation/support.hpp"

@@ -3,9 +3,11 @@
 // The vent pattern tool: fills a panel with perforation holes, bands along rail lines, or
 // cracked openings.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "toolbox/core/core.hpp"
 #include "toolbox/perforation/hole_placement.hpp"
@@ -13,6 +15,15 @@
 #include "toolbox/perforation/vent_controls.hpp"
 
 namespace kd_tools {
+
+// Hole shapes of the vent pattern; a second shape not listed here is dropped.
+inline constexpr std::array<std::string_view, 8> VENT_SHAPES{
+    "Circle", "Hexagon", "Square", "Rounded square", "Diamond", "Slot", "Triangle", "Star"};
+
+// Hole layouts of the vent pattern, as a choice list.
+inline constexpr std::array<std::string_view, 10> VENT_LAYOUTS{
+    "grid",  "staggered", "random", "sunflower", "spiral",
+    "rings", "outline",   "path",   "cracks",    "flow lines"};
 
 // A size factor at a drawing point, such as an ImageField.
 using SizeField = std::function<double(double, double)>;
