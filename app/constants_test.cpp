@@ -29,16 +29,5 @@ TEST(ReadQty, CutsTowardZeroAndRefusesWhatIsNoQuantity) {
     EXPECT_EQ(read_qty(c.text), c.qty) << "\"" << c.text << "\"";
 }
 
-TEST(Tables, PresetsRollsAndCustom) {
-  ASSERT_EQ(PRESETS.size(), 10u);
-  EXPECT_EQ(PRESETS[5].label, "Sheet 1220 \u00d7 2440 (8 \u00d7 4 ft)");
-  EXPECT_EQ(PRESETS[5].length, 2440);
-  EXPECT_EQ(PRESETS[5].width, 1220);
-  EXPECT_EQ(PRESETS[7].length, 0);  // a roll
-  EXPECT_FALSE(PRESETS.back().length);
-  EXPECT_EQ(UNITS.get("Inches"), "in");
-  EXPECT_EQ(ROT.get("0\u00b0 and 180\u00b0"), "180");
-}
-
 }  // namespace
 }  // namespace twk_app

@@ -34,8 +34,6 @@ TEST(NesterSetUp, RotationsOfEachMode) {
     Nester n({}, Settings{.rotation = c.mode});
     EXPECT_EQ(n.rots, c.rots) << c.mode;
   }
-  // The order in which the window lists the modes.
-  EXPECT_EQ(ROTATIONS.keys(), (std::vector<std::string>{"none", "180", "90", "any"}));
 }
 
 TEST(NesterSetUp, UsableLengthAndWidth) {

@@ -22,17 +22,6 @@ Sheet sheet_of(std::vector<geo::Geometry> geoms, double used) {
   return s;
 }
 
-TEST(Records, SettingsDefaults) {
-  Settings s;
-  EXPECT_EQ(s.sheet_length, 3000.0);
-  EXPECT_EQ(s.sheet_width, 1500.0);
-  EXPECT_EQ(s.margin, 5.0);
-  EXPECT_EQ(s.gap, 5.0);
-  EXPECT_EQ(s.rotation, "90");
-  EXPECT_EQ(s.seconds, 20);
-  EXPECT_EQ(s.seed, 1);
-}
-
 TEST(ResultMetrics, NoSheets) {
   Result r;
   EXPECT_EQ(r.part_area(), 0.0);

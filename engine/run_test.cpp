@@ -53,6 +53,23 @@ std::vector<int> pieces_per_sheet(const Result& res) {
   return out;
 }
 
+TEST_F(Run, AJobOfDefaultSettingsIsNestedOnASheetOf3000By1500) {
+  // 5 mm margins and gaps, quarter turns, seed 1, and of the 20 s budget three quarters shared
+  // between the one sheet estimated and one more.
+  fake.answer(grid({0}), 20);
+  Result res = run({square(1)}, Settings{});
+  ASSERT_EQ(fake.calls().size(), 1u);
+  const ScriptedSolver::Call& call = fake.calls()[0];
+  EXPECT_EQ(call.instance.strip_height, 1490.0);
+  ASSERT_EQ(call.instance.items.size(), 1u);
+  EXPECT_EQ(call.instance.items[0].allowed_orientations, (std::vector<double>{0, 90, 180, 270}));
+  EXPECT_EQ(call.config.min_items_separation, 5.0);
+  EXPECT_EQ(call.config.seed, 1);
+  EXPECT_EQ(call.config.total_computation_time, 7);
+  EXPECT_EQ(res.sheet_area(), 3000.0 * 1500.0);
+  EXPECT_EQ(res.sheets.at(0).placed.at(0).geom.bounds(), (geo::Bounds{5, 5, 25, 25}));
+}
+
 TEST_F(Run, PartsThatFitNoSheet) {
   Settings big{.sheet_length = 3000, .sheet_width = 1500, .margin = 5, .rotation = "90"};
   fake.answer(grid({2}), 20);

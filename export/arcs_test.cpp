@@ -167,10 +167,19 @@ TEST(PolyPoints, StraightSpansAndEmptyLists) {
 }
 
 TEST(PolyPoints, FittedRingExpandsBackOntoTheCircle) {
+  // Seven points on a small circle come back as arcs through them, sampled every 0.001 mm, with
+  // at most a side of the heptagon between two samples (the fit may keep a side straight where
+  // it stays within the tolerance), and every sample on the circle.
   Points pts = regular(0.05, 7);
   Points back = poly_points(fit_ring(pts).vertices, true, 0.001);
-  for (const Point& p : back)
+  ASSERT_GT(back.size(), 100u);
+  const double side = 2 * 0.05 * std::sin(PI / 7);
+  for (std::size_t k = 0; k < back.size(); ++k) {
+    const Point& p = back[k];
+    const Point& next = back[(k + 1) % back.size()];
     EXPECT_LE(std::abs(std::hypot(p.x, p.y) - 0.05), 1e-12);
+    EXPECT_LE(std::hypot(next.x - p.x, next.y - p.y), side + 1e-12) << k;
+  }
 }
 
 TEST(FitCircle, DependentColumnsGiveTheMinimumNormSolution) {
