@@ -6,10 +6,10 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   tcl8.6-dev tk8.6-dev
   libgeos-dev libcairo2-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
-  libstb-dev libeigen3-dev libspdlog-dev libcpp-httplib-dev
+  libstb-dev libeigen3-dev libcpp-httplib-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core locales
 )
 if [ "${1:-}" = "--fuzz" ]; then
