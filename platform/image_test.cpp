@@ -387,33 +387,26 @@ TEST(Image, OpensOnlyRegularLocalFiles) {
 }
 
 TEST(Image, BoxResizeWeighsSamplesByTheAreaCovered) {
-  struct Case {
-    const char* name;
-    GreyImage image;
-    int width, height;
-    std::vector<std::uint8_t> pixels;
+  auto check = [](const char* name, const GreyImage& image, int width, int height,
+                  const std::vector<std::uint8_t>& pixels) {
+    SCOPED_TRACE(name);
+    GreyImage got = resize_box(image, width, height);
+    EXPECT_EQ(got.width, width);
+    EXPECT_EQ(got.height, height);
+    EXPECT_EQ(got.pixels, pixels);
   };
-  const Case cases[] = {
-      // 5 → 2: each target covers 2.5 samples, the middle one half in each.
-      // (0 + 10 + 20 / 2) / 2.5 = 8 and (20 / 2 + 31 + 200) / 2.5 = 96.4.
-      {"a row at a ratio that is no whole number", {5, 1, {0, 10, 20, 31, 200}}, 2, 1, {8, 96}},
-      {"a square to one sample", {2, 2, {0, 100, 200, 100}}, 1, 1, {100}},
-      // 3 × 3 → 2 × 2: the target's corner sample covers one whole sample, two halves and a
-      // quarter: (255 · 1 + 0) / 2.25 = 113.3.
-      {"a bright corner of a 3 × 3", {3, 3, {255, 0, 0, 0, 0, 0, 0, 0, 0}}, 2, 2, {113, 0, 0, 0}},
-      // An opaque half stays exactly half, as traced images need.
-      {"the left half", {4, 1, {255, 255, 0, 0}}, 2, 1, {255, 0}},
-      {"one sample enlarged", {1, 1, {7}}, 3, 2, std::vector<std::uint8_t>(6, 7)},
-      // 2 → 3: the middle target lies half on each sample.
-      {"a row enlarged", {2, 1, {0, 90}}, 3, 1, {0, 45, 90}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    GreyImage got = resize_box(c.image, c.width, c.height);
-    EXPECT_EQ(got.width, c.width);
-    EXPECT_EQ(got.height, c.height);
-    EXPECT_EQ(got.pixels, c.pixels);
-  }
+  // 5 → 2: each target covers 2.5 samples, the middle one half in each.
+  // (0 + 10 + 20 / 2) / 2.5 = 8 and (20 / 2 + 31 + 200) / 2.5 = 96.4.
+  check("a row at a ratio that is no whole number", {5, 1, {0, 10, 20, 31, 200}}, 2, 1, {8, 96});
+  check("a square to one sample", {2, 2, {0, 100, 200, 100}}, 1, 1, {100});
+  // 3 × 3 → 2 × 2: the target's corner sample covers one whole sample, two halves and a
+  // quarter: (255 · 1 + 0) / 2.25 = 113.3.
+  check("a bright corner of a 3 × 3", {3, 3, {255, 0, 0, 0, 0, 0, 0, 0, 0}}, 2, 2, {113, 0, 0, 0});
+  // An opaque half stays exactly half, as traced images need.
+  check("the left half", {4, 1, {255, 255, 0, 0}}, 2, 1, {255, 0});
+  check("one sample enlarged", {1, 1, {7}}, 3, 2, std::vector<std::uint8_t>(6, 7));
+  // 2 → 3: the middle target lies half on each sample.
+  check("a row enlarged", {2, 1, {0, 90}}, 3, 1, {0, 45, 90});
   EXPECT_THROW(resize_box(GreyImage{1, 1, {7}}, 0, 1), std::invalid_argument);
 }
 

@@ -162,40 +162,28 @@ TEST(AutofixApply, APlanOfTheRepairPlannerJoinsTheGap) {
 
 TEST(MarkOpen, OpensTheRunBetweenBothEnds) {
   const Nodes square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-  struct Case {
-    const char* what;
-    SubPath sub;
-    std::vector<OpenEnds> ends;
-    SubPath want;
-  } cases[] = {
-      {"forward from a to b", {square, true}, {{{10, 0}, {0, 10}}}, {{{10, 0}, {10, 10}, {0, 10}}}},
-      {"round past the start", {square, true}, {{{0, 10}, {10, 0}}}, {{{0, 10}, {0, 0}, {10, 0}}}},
-      {"a point exactly tol away counts",
-       {square, true},
-       {{{10, 0.01}, {0, 10}}},
-       {{{10, 0}, {10, 10}, {0, 10}}}},
-      {"the lower index wins",
-       {{{0, 0}, {10, 0}, {10, 0.005}, {10, 10}}, true},
-       {{{10, 0.004}, {10, 10}}},
-       {{{10, 0}, {10, 0.005}, {10, 10}}}},
-      {"both ends on one point: the next pair is tried",
-       {square, true},
-       {{{0, 0}, {0.001, 0}}, {{0, 0}, {10, 0}}},
-       {{{0, 0}, {10, 0}}}},
-      {"an end not on the path", {square, true}, {{{0, 0}, {5, 5}}}, {square, true}},
-      {"open sub-paths stay", {square, false}, {{{10, 0}, {0, 10}}}, {square, false}},
-      {"one point stays", {{{10, 0}}, true}, {{{10, 0}, {10, 0}}}, {{{10, 0}}, true}},
-      {"a repeated first point shows twice",
-       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
-       {{{0, 10}, {10, 0}}},
-       {{{0, 10}, {0, 0}, {0, 0}, {10, 0}}}},
+  auto check = [](const char* what, const SubPath& sub, const std::vector<OpenEnds>& ends,
+                  const SubPath& want) {
+    SCOPED_TRACE(what);
+    auto out = mark_open({{sub}}, ends);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].size(), 1u);
+    EXPECT_EQ(out[0][0], want);
   };
-  for (const Case& c : cases) {
-    auto out = mark_open({{c.sub}}, c.ends);
-    ASSERT_EQ(out.size(), 1u) << c.what;
-    ASSERT_EQ(out[0].size(), 1u) << c.what;
-    EXPECT_EQ(out[0][0], c.want) << c.what;
-  }
+  check("forward from a to b", {square, true}, {{{10, 0}, {0, 10}}},
+        {{{10, 0}, {10, 10}, {0, 10}}});
+  check("round past the start", {square, true}, {{{0, 10}, {10, 0}}}, {{{0, 10}, {0, 0}, {10, 0}}});
+  check("a point exactly tol away counts", {square, true}, {{{10, 0.01}, {0, 10}}},
+        {{{10, 0}, {10, 10}, {0, 10}}});
+  check("the lower index wins", {{{0, 0}, {10, 0}, {10, 0.005}, {10, 10}}, true},
+        {{{10, 0.004}, {10, 10}}}, {{{10, 0}, {10, 0.005}, {10, 10}}});
+  check("both ends on one point: the next pair is tried", {square, true},
+        {{{0, 0}, {0.001, 0}}, {{0, 0}, {10, 0}}}, {{{0, 0}, {10, 0}}});
+  check("an end not on the path", {square, true}, {{{0, 0}, {5, 5}}}, {square, true});
+  check("open sub-paths stay", {square, false}, {{{10, 0}, {0, 10}}}, {square, false});
+  check("one point stays", {{{10, 0}}, true}, {{{10, 0}, {10, 0}}}, {{{10, 0}}, true});
+  check("a repeated first point shows twice", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
+        {{{0, 10}, {10, 0}}}, {{{0, 10}, {0, 0}, {0, 0}, {10, 0}}});
 }
 
 TEST(MarkOpen, KeepsTheNestingAndReusesPairs) {

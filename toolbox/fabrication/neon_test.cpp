@@ -65,20 +65,18 @@ TEST(NeonPro, ContourRowsAndCentreLines) {
   EXPECT_TRUE(layout.tubes[0].is_closed());
 
   const GeometryList square{geo::box(0, 0, 200, 200)};
-  struct Case {
-    NeonProOptions options;
-    std::vector<double> lengths;
-  } cases[] = {
-      {{.offset = 0, .rows = 3}, {800, 680, 560}}, {{.offset = -5, .rows = 1}, {800}},
-      {{.offset = 0, .rows = 0}, {800}},           {{.offset = 0, .rows = 2.9}, {800, 680}},
-      {{.offset = 90, .rows = 3}, {80}},
+  auto rows = [&](const NeonProOptions& options, const std::vector<double>& lengths) {
+    SCOPED_TRACE(::testing::Message() << "offset " << options.offset << ", rows " << options.rows);
+    const NeonProLayout got = neon_pro(square, raw(options));
+    ASSERT_EQ(got.tubes.size(), lengths.size());
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+      EXPECT_NEAR(got.tubes[i].length(), lengths[i], 1e-9);
   };
-  for (const Case& c : cases) {
-    layout = neon_pro(square, raw(c.options));
-    ASSERT_EQ(layout.tubes.size(), c.lengths.size()) << c.options.rows;
-    for (std::size_t i = 0; i < c.lengths.size(); ++i)
-      EXPECT_NEAR(layout.tubes[i].length(), c.lengths[i], 1e-9) << c.options.rows;
-  }
+  rows({.offset = 0, .rows = 3}, {800, 680, 560});
+  rows({.offset = -5, .rows = 1}, {800});
+  rows({.offset = 0, .rows = 0}, {800});
+  rows({.offset = 0, .rows = 2.9}, {800, 680});
+  rows({.offset = 90, .rows = 3}, {80});
   EXPECT_THROW(neon_pro(square, raw({.rows = 2e6})), std::invalid_argument);
 
   // The centre lines are sampled every max(0.5, tube / 4) mm.
