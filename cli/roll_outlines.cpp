@@ -19,7 +19,11 @@ std::invalid_argument crossing(std::size_t part) {
 // none when the repair leaves no area at all. Throws for a repair that cuts off too much.
 std::optional<Contour> repaired(const Contour& outline, std::size_t part) {
   if (geo::crosses_itself_too_often(outline)) throw crossing(part);
-  const geo::Geometry valid = geo::make_valid(geo::polygon(outline));
+  // The structure method takes what the outline's loops enclose (a stretch that doubles back
+  // over the part stays part of it) and keeps to about n log n: the line-work method took
+  // minutes on an outline of a million points with one hairline crossing.
+  const geo::Geometry valid =
+      geo::make_valid(geo::polygon(outline), geo::MakeValidMethod::structure);
   const std::optional<geo::Geometry> largest = geo::largest_polygon(valid);
   if (!largest) return std::nullopt;
   const double whole = valid.area();

@@ -23,7 +23,8 @@ struct OutlineCheck {
 
 // Makes every part's outline (its contour of largest area) fit for the optimizer. An outline
 // that crosses itself is repaired as the window's import repairs a drawing: made valid, with its
-// largest polygon kept, whose outer ring then stands in the part in its place. Throws
+// largest polygon kept, whose outer ring then stands in the part in its place; where loops of
+// the outline overlap, the overlap belongs to the part. Throws
 // std::invalid_argument "part N: its outline crosses itself" when the repair would cut off more
 // than MAX_REPAIR_LOSS of the part's area, or when the outline crosses itself more than
 // geo::MAX_SELF_CROSSINGS times (too often to repair). An outline that only touches itself is
