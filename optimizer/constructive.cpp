@@ -551,40 +551,55 @@ std::vector<int> heights_ladder() {
 void append_by_boxes(const Problem& p, const std::vector<Piece>& pieces, Layout& layout,
                      std::size_t from) {
   // The strip is cut across into bins; each bin holds the least x at which a box that reaches
-  // into it stays the gap away from every box placed so far.
+  // into it stays the gap away from every box placed so far. Thousands of pieces may come here
+  // at once, each tried at every bin and orientation, so the range maxima of the walls are kept
+  // up to date where a box changed them, and only bottoms where the wall steps are tried.
   constexpr int BINS = 256;
+  constexpr int LEVELS = 9;  // ranges of 1 to 256 bins
   const double bin = p.height / BINS;
   const double g = p.gap;
   auto bin_of = [bin](double y) {
     const double b = std::floor(y / bin);
     return clamped_index(b, 0, BINS - 1);
   };
-  std::vector<double> wall(BINS, 0.0);
-  auto add = [&](const Box& b) {
-    for (int k = bin_of(b.y0 - g), last = bin_of(b.y1 + g); k <= last; ++k)
-      wall[static_cast<std::size_t>(k)] = std::max(wall[static_cast<std::size_t>(k)], b.x1 + g);
+  // Level k holds the maximum of the walls of 2^k bins from each bin on; level 0 the walls.
+  std::vector<std::array<double, LEVELS>> most(BINS, std::array<double, LEVELS>{});
+  auto at = [&most](int a, int k) -> double& {
+    return most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
+  };
+  std::array<int, BINS + 1> level{};
+  for (int len = 2; len <= BINS; ++len)
+    level[static_cast<std::size_t>(len)] = level[static_cast<std::size_t>(len / 2)] + 1;
+  auto range_max = [&](int a, int b) {
+    const int k = level[static_cast<std::size_t>(b - a + 1)];
+    return std::max(at(a, k), at(b - (1 << k) + 1, k));
+  };
+  // The maxima of the ranges that meet bins k0 to k1, after their walls changed.
+  auto update = [&](int k0, int k1) {
+    for (int k = 1; k < LEVELS; ++k) {
+      const int half = 1 << (k - 1);
+      for (int a = std::max(0, k0 - (1 << k) + 1); a <= k1 && a + (1 << k) <= BINS; ++a)
+        at(a, k) = std::max(at(a, k - 1), at(a + half, k - 1));
+    }
+  };
+  auto add = [&](const Box& b, bool refresh) {
+    const int k0 = bin_of(b.y0 - g), k1 = bin_of(b.y1 + g);
+    for (int k = k0; k <= k1; ++k)
+      at(k, 0) = std::max(at(k, 0), b.x1 + g);
+    if (refresh) update(k0, k1);
   };
   for (std::size_t i = 0; i < from; ++i) {
     const Shape& s = p.types[pieces[i].type].shapes[layout[i].orient];
-    add(moved(s.box, layout[i].at));
+    add(moved(s.box, layout[i].at), false);
   }
-  // Range maxima of the walls: level k holds the maximum of 2^k bins from each bin on.
-  std::vector<std::array<double, 9>> most(BINS);
-  auto range_max = [&](int a, int b) {
-    int k = 0;
-    while ((2 << k) <= b - a + 1)
-      ++k;
-    return std::max(most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)],
-                    most[static_cast<std::size_t>(b - (1 << k) + 1)][static_cast<std::size_t>(k)]);
-  };
+  update(0, BINS - 1);
+  // A bottom at bin k whose wall is that of bin k - 1 ends no further left than the bottom a
+  // bin lower, which wins the tie: only the first bin of each step of the walls is tried (when
+  // its bottom falls in it exactly), and the highest bottom.
+  std::array<int, BINS> bottom_bin{};
+  for (int k = 0; k < BINS; ++k)
+    bottom_bin[static_cast<std::size_t>(k)] = bin_of(k * bin);
   for (std::size_t i = from; i < layout.size(); ++i) {
-    for (int a = 0; a < BINS; ++a)
-      most[static_cast<std::size_t>(a)][0] = wall[static_cast<std::size_t>(a)];
-    for (int k = 1; k < 9; ++k)
-      for (int a = 0; a + (1 << k) <= BINS; ++a)
-        most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)] = std::max(
-            most[static_cast<std::size_t>(a)][static_cast<std::size_t>(k - 1)],
-            most[static_cast<std::size_t>(a + (1 << (k - 1)))][static_cast<std::size_t>(k - 1)]);
     const ItemType& type = p.types[pieces[i].type];
     double best_right = 1e300, best_bottom = 1e300;
     Pose best;
@@ -593,8 +608,13 @@ void append_by_boxes(const Problem& p, const std::vector<Piece>& pieces, Layout&
       const double h = s.box.y1 - s.box.y0, w = s.box.x1 - s.box.x0;
       const double top = y_high(s, p.height) + s.box.y0;  // highest bottom edge allowed
       for (int k = 0; k <= BINS; ++k) {
-        const double bottom = std::min(k < BINS ? k * bin : top, top);
-        const double x0 = range_max(bin_of(bottom), bin_of(bottom + h));
+        const bool step = k < BINS && k * bin <= top;
+        if (step && k > 0 && bottom_bin[static_cast<std::size_t>(k)] == k &&
+            bottom_bin[static_cast<std::size_t>(k - 1)] == k - 1 && at(k, 0) == at(k - 1, 0))
+          continue;
+        const double bottom = step ? k * bin : top;
+        const int lo = step ? bottom_bin[static_cast<std::size_t>(k)] : bin_of(bottom);
+        const double x0 = range_max(lo, bin_of(bottom + h));
         const double right = x0 + w;
         if (right < best_right || (right == best_right && bottom < best_bottom)) {
           best_right = right;
@@ -607,7 +627,7 @@ void append_by_boxes(const Problem& p, const std::vector<Piece>& pieces, Layout&
       }
     }
     layout[i] = best;
-    add(moved(type.shapes[best.orient].box, best.at));
+    add(moved(type.shapes[best.orient].box, best.at), true);
   }
 }
 

@@ -81,7 +81,9 @@ class Assembly {
     tol_ = 1e-9 * scale;
     probe_ = 1e-6 * scale;
     frame_ = {{0, 0}, {length_, 0}, {length_, p.height}, {0, p.height}};
+    // Jobs of thousands of types take a while here: a set-up cut short fails the search.
     for (const ItemType& t : p.types) {
+      if (expired()) break;
       std::vector<std::vector<Vertex>> per_shape;
       for (const Shape& s : t.shapes) {
         std::vector<Vertex> vs;
@@ -99,6 +101,7 @@ class Assembly {
 
   // Whether the pieces fill the frame; their poses are then in `placed_`.
   bool solve() {
+    if (vertices_.size() < p_.types.size()) return false;
     // Rings simplified for the search cover more than the pieces: they cannot fit exactly.
     for (const ItemType& t : p_.types)
       for (const Shape& s : t.shapes)

@@ -29,8 +29,8 @@ namespace {
 // a fraction of that anyway); FILL_RESERVE before the limit it hands the pieces it has not
 // placed to the cheap fallback.
 constexpr double FILL_SHARE = 0.15;
-// The rings of the items are simplified by this share of the time limit; one that is not is
-// packed as its bounding box.
+// The items are prepared in full by this share of the time limit; those left then are prepared
+// in a hurry (see make_problem).
 constexpr double PREPARE_SHARE = 0.4;
 // Pattern layouts are given up when not done by this share of the time the first layout left.
 constexpr double PATTERN_SHARE = 0.3;

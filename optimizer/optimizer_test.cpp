@@ -452,6 +452,25 @@ TEST(StripPacking, FirstLayoutOfManyPiecesKeepsTheTimeLimit) {
   EXPECT_EQ(sol.placed_items.size(), 600u);
 }
 
+TEST(StripPacking, ItemsOfThousandsOfTypesKeepTheTimeLimit) {
+  // Three thousand items of their own type: the items begun after the preparation's share of
+  // the time are prepared in a hurry, and the pieces that the first layout has not placed by
+  // its deadline are appended at the right end; the set-up for exact fits is cut short too.
+  // Before, every item was prepared in full whatever the limit, and a limit of 0 had no bound.
+  StripPackingInstance inst = random_mix(41, 3000, 300);
+  for (Item& item : inst.items)
+    item.demand = 1;
+  for (const int limit : {1, 0}) {
+    SCOPED_TRACE(limit);
+    const StripPackingConfig cfg{.total_computation_time = limit, .seed = 1, .workers = WORKERS};
+    const double start = processor_seconds();
+    const StripPackingSolution sol = inst.solve(cfg);
+    EXPECT_LT(processor_seconds() - start, 3.0 * WORKERS);
+    expect_feasible(inst, cfg, sol);
+    EXPECT_EQ(sol.placed_items.size(), 3000u);
+  }
+}
+
 TEST(StripPacking, OutlineOfManyPointsKeepsTheTimeLimit) {
   // Two hundred thousand points in one ring: the preparation of the items counts against the
   // limit too. Only a gross overrun fails here, as in TimeLimitIsKept. A limit of 0 prepares

@@ -44,6 +44,13 @@ bool interrupted(const std::optional<std::chrono::steady_clock::time_point>& dea
   return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
 }
 
+// The deadline and stop request of a call, looked at between steps of bounded work.
+struct Due {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  std::stop_token stop;
+  bool passed() const { return interrupted(deadline, stop); }
+};
+
 Point plus(Point a, Point b) {
   return {a.x + b.x, a.y + b.y};
 }
@@ -124,8 +131,8 @@ class MotifGeometry {
   // Steps (lean, rise) up a column: straight up, and, for a single copy, the shortest of those
   // where a copy comes to rest against it from either side at a number of heights below
   // `reach` (the directions in which arcs and crescents nest). Each leaves the column's copies
-  // clear of one another.
-  std::vector<Point> stacks(const Motif& m, double reach) const {
+  // clear of one another. Cut short when the call is due.
+  std::vector<Point> stacks(const Motif& m, double reach, const Due& due) const {
     std::vector<Point> out;
     std::vector<std::vector<Point>> multiples;
     for (int q = 2; q <= 4; ++q)
@@ -136,7 +143,7 @@ class MotifGeometry {
     std::vector<Span> spans;
     const Box b = box(m);
     const double across = b.x1 - b.x0 + gap_;
-    for (int k = 1; k < LEAN_HEIGHTS; ++k) {
+    for (int k = 1; k < LEAN_HEIGHTS && !due.passed(); ++k) {
       const double y = reach * k / LEAN_HEIGHTS;
       // The nearest places clear of the column, to the right and (as the column's step taken
       // downwards) to the left; pockets between blocked stretches count.
@@ -183,8 +190,8 @@ class MotifGeometry {
 
 // Two copies at tight relative poses: for every pair of orientations, the second slides up to
 // the first from the right, and from above, at a number of heights; the pairs whose box they
-// fill best are kept.
-std::vector<Motif> tight_pairs(const MotifGeometry& g) {
+// fill best are kept. Cut short when the call is due.
+std::vector<Motif> tight_pairs(const MotifGeometry& g, const Due& due) {
   struct Found {
     Motif motif;
     double fill;
@@ -192,7 +199,7 @@ std::vector<Motif> tight_pairs(const MotifGeometry& g) {
   std::vector<Found> found;
   const int orients = static_cast<int>(g.type().shapes.size());
   for (int o1 = 0; o1 < orients; ++o1)
-    for (int o2 = 0; o2 < orients; ++o2)
+    for (int o2 = 0; o2 < orients && !due.passed(); ++o2)
       for (int axis = 0; axis < 2; ++axis) {
         const MotifPart a{o1, {0, 0}};
         const Box ba = g.shape(a).box, bb = g.type().shapes[static_cast<std::size_t>(o2)].box;
@@ -310,15 +317,17 @@ double block_length(const std::vector<Point>& slots, const Box& b) {
 
 // The densest block of `copies` copies over the leans and shifts tried: its density counts the
 // copies in whole motifs over the block's length, which holds the lean and the last column.
+// Cut short when the call is due.
 std::optional<Lattice> lattice_of(const MotifGeometry& g, const Motif& m, double strip, double gap,
-                                  std::size_t copies) {
+                                  std::size_t copies, const Due& due) {
   const Box b = g.box(m);
   const double h = b.y1 - b.y0, w = b.x1 - b.x0;
   if (h > strip + EDGE_TOLERANCE / 2) return std::nullopt;
   std::optional<Lattice> best;
-  for (const Point& stack : g.stacks(m, h + gap)) {
+  for (const Point& stack : g.stacks(m, h + gap, due)) {
     const double lean = stack.x, rise = stack.y;
     for (const double share : SHIFTS) {
+      if (due.passed()) return best;
       Lattice l{m, rise, lean, 0, share * rise, 0};
       // The motifs of the next column (and of the one after) that the motif can reach.
       auto rows = [&](double shift) {
@@ -350,11 +359,11 @@ std::optional<Lattice> lattice_of(const MotifGeometry& g, const Motif& m, double
 }
 
 // The motifs tried for a type: one copy at each orientation, and the tightest pairs.
-std::vector<Motif> motifs_of(const MotifGeometry& g) {
+std::vector<Motif> motifs_of(const MotifGeometry& g, const Due& due) {
   std::vector<Motif> motifs;
   for (int o = 0; o < static_cast<int>(g.type().shapes.size()); ++o)
     motifs.push_back({{o, {0, 0}}});
-  for (Motif& m : tight_pairs(g))
+  for (Motif& m : tight_pairs(g, due))
     motifs.push_back(std::move(m));
   return motifs;
 }
@@ -488,10 +497,11 @@ std::vector<Layout> pattern_layouts(const Problem& p, int threads,
   std::vector<std::optional<Lattice>> lattices(p.types.size());
   {
     TaskPool pool(std::max(1, threads));
+    const Due due{deadline, stop};
     std::vector<std::vector<Motif>> motifs(p.types.size());
     pool.run(p.types.size(), [&](std::size_t t) {
-      if (of_type[t].size() >= MIN_COPIES && !interrupted(deadline, stop))
-        motifs[t] = motifs_of(MotifGeometry(p, static_cast<int>(t)));
+      if (of_type[t].size() >= MIN_COPIES && !due.passed())
+        motifs[t] = motifs_of(MotifGeometry(p, static_cast<int>(t)), due);
     });
     std::vector<std::pair<std::size_t, const Motif*>> tasks;
     for (std::size_t t = 0; t < p.types.size(); ++t)
@@ -500,9 +510,9 @@ std::vector<Layout> pattern_layouts(const Problem& p, int threads,
     std::vector<std::optional<Lattice>> found(tasks.size());
     pool.run(tasks.size(), [&](std::size_t k) {
       const auto [t, m] = tasks[k];
-      if (!interrupted(deadline, stop))
+      if (!due.passed())
         found[k] = lattice_of(MotifGeometry(p, static_cast<int>(t)), *m, p.height, p.gap,
-                              of_type[t].size());
+                              of_type[t].size(), due);
     });
     if (interrupted(deadline, stop)) return {};
     // In the order of the motifs, so that the choice does not depend on the threads.

@@ -20,6 +20,10 @@ constexpr double MOST = 1e150;
 // whose cost grows with the product of the point counts of two shapes.
 constexpr std::size_t MAX_POINTS = 48;
 
+// Inscribed circles per item, and for items prepared in a hurry.
+constexpr int CIRCLES = 10;
+constexpr int HURRIED_CIRCLES = 3;
+
 // A layout this close to the bound, relatively, counts as reaching it.
 constexpr double BOUND_SHARE = 1e-7;
 
@@ -69,16 +73,25 @@ ItemType prepare(const Item& item, std::size_t index, double height,
     ring = clean_ring(ring, what);
   }
   type.area = signed_area(ring);
+  // Past the deadline the items left are prepared in a hurry: a ring of few points as it is, a
+  // detailed one as its bounding box, and their circles from a coarse grid. So the preparation
+  // of thousands of items keeps the time limit too.
+  const bool late =
+      stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
   // A ring that cannot be simplified in time is packed as its bounding box.
   const Box box = bounds(ring);
-  const std::vector<Point> coarse =
-      grow_simplify(ring, MAX_POINTS, 1e-5 * type.area, deadline, stop)
-          .value_or(std::vector<Point>{
-              {box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}});
+  const std::vector<Point> corners{
+      {box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  std::vector<Point> coarse;
+  if (!late)
+    coarse = grow_simplify(ring, MAX_POINTS, 1e-5 * type.area, deadline, stop).value_or(corners);
+  else
+    coarse = ring.size() <= MAX_POINTS ? ring : corners;
   // The circles, the hull and the orientations that align the least rectangle guide the
   // search, so the coarse ring serves, and costs less.
   type.hull_area = signed_area(convex_hull(coarse));
-  const std::vector<Circle> poles = inscribed_circles(coarse, 10);
+  const std::vector<Circle> poles =
+      inscribed_circles(coarse, late ? HURRIED_CIRCLES : CIRCLES, late);
   for (double a : orientations_of(item, coarse)) {
     Shape s = make_shape(coarse, ring, poles, a);
     if (y_high(s, height) >= y_low(s)) type.shapes.push_back(std::move(s));

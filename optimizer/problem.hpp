@@ -78,7 +78,7 @@ StripPackingSolution to_solution(const StripPackingInstance& inst, const Problem
 // Checks the instance and the configuration (throwing InvalidInput) and prepares the items, in
 // the pool's threads. The work grows about as n log n with the points of the rings; a ring
 // whose simplification has not ended by the deadline or a stop request is packed as its
-// bounding box.
+// bounding box, and the items begun after it are prepared with little work per point.
 Problem make_problem(const StripPackingInstance& inst, const StripPackingConfig& cfg,
                      TaskPool& pool,
                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,

@@ -136,16 +136,31 @@ namespace {
 double ring_clearance(const std::vector<Point>& ring, Point p) {
   if (!inside_ring(ring, p)) return -1;
   double d2 = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < ring.size(); ++i)
-    d2 = std::min(d2, point_segment_sq(p, ring[i], ring[(i + 1) % ring.size()]));
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const Point& a = ring[i];
+    const Point& b = ring[i + 1 < ring.size() ? i + 1 : 0];
+    // An edge whose bounds lie farther than the nearest edge so far cannot be nearer; the
+    // margin keeps rounding from skipping one that is.
+    const double dx =
+        std::max(std::min(a.x, b.x) - p.x, 0.0) + std::max(p.x - std::max(a.x, b.x), 0.0);
+    const double dy =
+        std::max(std::min(a.y, b.y) - p.y, 0.0) + std::max(p.y - std::max(a.y, b.y), 0.0);
+    if ((dx * dx + dy * dy) * (1 - 1e-9) >= d2) continue;
+    d2 = std::min(d2, point_segment_sq(p, a, b));
+  }
   return std::sqrt(d2);
 }
 
 // That radius `d` at p, lowered to keep the circle outside the circles found.
 double clear_of(const std::vector<Circle>& taken, Point p, double d) {
   if (d < 0) return d;
-  for (const Circle& c : taken)
-    d = std::min(d, std::hypot(p.x - c.c.x, p.y - c.c.y) - c.r);
+  for (const Circle& c : taken) {
+    const double dx = p.x - c.c.x, dy = p.y - c.c.y, reach = d + c.r;
+    // A circle farther than d + r away cannot lower d; most are, and hypot costs far more than
+    // the squares (the margin keeps rounding from skipping one that would).
+    if (dx * dx + dy * dy > reach * reach * (1 + 1e-9)) continue;
+    d = std::min(d, std::hypot(dx, dy) - c.r);
+  }
   return d;
 }
 
@@ -155,13 +170,16 @@ double clearance(const std::vector<Point>& ring, const std::vector<Circle>& take
 
 }  // namespace
 
-std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count) {
+std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count, bool coarse) {
   const Box b = bounds(ring);
   const double w = b.x1 - b.x0, h = b.y1 - b.y0;
   // Grid points to try per circle: fewer for rings with many points, so that detailed outlines
   // do not eat into the search time.
-  const double cells = std::clamp(400000.0 / static_cast<double>(ring.size()), 100.0, 2500.0);
-  const double cell = std::max(std::min(w, h) / 10.0, std::sqrt(w * h / cells));
+  const double cells = coarse
+                           ? COARSE_CELLS
+                           : std::clamp(400000.0 / static_cast<double>(ring.size()), 100.0, 2500.0);
+  const double cell =
+      std::max(std::min(w, h) / std::sqrt(std::min(cells, 100.0)), std::sqrt(w * h / cells));
   // A sliver or a very long ring spans many cells along its length: no more than `cells` there
   // either, whatever its size.
   const int most = static_cast<int>(cells);
@@ -184,8 +202,9 @@ std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count)
       if (r > best.r) best = {grid[g], r};
     }
     if (best.r <= 0) break;
-    // Pattern search from the best grid point.
-    for (double step = cell / 2; step > cell * 1e-3; step /= 2) {
+    // Pattern search from the best grid point, to a finer step than the grid's; in a hurry the
+    // grid point serves.
+    for (double step = cell / 2; !coarse && step > cell * 1e-3; step /= 2) {
       bool moved = true;
       while (moved) {
         moved = false;

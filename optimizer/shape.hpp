@@ -40,8 +40,12 @@ std::vector<Point> convex_hull(std::vector<Point> pts);
 // The four angles (degrees in [0, 360)) that align the ring's minimum-area rectangle with the axes.
 std::vector<double> min_area_rect_angles(const std::vector<Point>& ring);
 
-// Up to `count` disjoint inscribed circles, largest first.
-std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count);
+// Up to `count` disjoint inscribed circles, largest first. They are sought from a grid of up to
+// 2,500 points and placed to a thousandth of its step; when `coarse` (items prepared in a
+// hurry), at the best of about COARSE_CELLS grid points.
+inline constexpr double COARSE_CELLS = 36;
+std::vector<Circle> inscribed_circles(const std::vector<Point>& ring, int count,
+                                      bool coarse = false);
 
 // One orientation of one item type, ready for collision tests.
 struct Shape {
