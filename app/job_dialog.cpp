@@ -64,12 +64,37 @@ DialogWindow::DialogWindow(tk::Interpreter& root_, tk::Dialogs& dialogs_, const 
   height_ = std::stoi(geometry.substr(x + 1));
 }
 
-void DialogWindow::fit_contents() const {
+std::pair<int, int> DialogWindow::size() const {
   root.call({"update", "idletasks"});
-  int w = std::max(width_, static_cast<int>(root.call_int({"winfo", "reqwidth", top})));
-  int h = std::max(height_, static_cast<int>(root.call_int({"winfo", "reqheight", top})));
+  return {std::max(width_, static_cast<int>(root.call_int({"winfo", "reqwidth", top}))),
+          std::max(height_, static_cast<int>(root.call_int({"winfo", "reqheight", top})))};
+}
+
+void DialogWindow::fit_contents() const {
+  auto [w, h] = size();
   if (w != width_ || h != height_)
     root.call({"wm", "geometry", top, std::to_string(w) + "x" + std::to_string(h)});
+}
+
+void DialogWindow::centre_over_main() const {
+  auto [w, h] = size();
+  auto main = [this](const char* what) {
+    return static_cast<int>(root.call_int({"winfo", what, "."}));
+  };
+  int x = main("rootx") + (main("width") - w) / 2;
+  int y = main("rooty") + (main("height") - h) / 2;
+  // Kept on the screen; a window larger than the screen keeps its top left corner on it, and so
+  // its title bar.
+  x = std::max(0, std::min(x, main("screenwidth") - w));
+  y = std::max(0, std::min(y, main("screenheight") - h));
+  root.call({"wm", "geometry", top, common::strprintf("+%d+%d", x, y)});
+}
+
+void DialogWindow::scroll_bar(const tk::Widget& tree) {
+  tk::Widget bar = make("ttk::scrollbar", tree.path() + "_scroll",
+                        {"-orient", "vertical", "-command", tk::list({tree.path(), "yview"})});
+  tree.configure({"-yscrollcommand", tk::list({bar.path(), "set"})});
+  bar.pack({"-side", "right", "-fill", "y"});
 }
 
 tk::Widget DialogWindow::make(std::string_view type, std::string path, const tk::Words& options) {

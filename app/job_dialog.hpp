@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tk/dialogs.hpp"
@@ -63,6 +64,11 @@ class DialogWindow {
   // Widens and heightens the window where its contents ask for more than its given size, as
   // they do where the fonts are larger than those the sizes were chosen for. Call once built.
   void fit_contents() const;
+  // Places the window centred over the main window, kept on the screen. Call once sized.
+  void centre_over_main() const;
+  // A vertical scrollbar at the right of `tree`, packed into the tree's own frame: call before
+  // the tree is packed, after what the frame packs at its bottom.
+  void scroll_bar(const tk::Widget& tree);
 
   // Message boxes standing over this window, titled with the product name.
   void error(const std::string& text) const;
@@ -74,6 +80,9 @@ class DialogWindow {
   tk::Widget top;
 
  private:
+  // The window's size: the given one, or larger where the contents ask for more.
+  std::pair<int, int> size() const;
+
   int width_, height_;
 };
 

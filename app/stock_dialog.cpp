@@ -98,6 +98,7 @@ void StockEditor::build() {
   fill_s();
   root.call({"wm", "protocol", top, "WM_DELETE_WINDOW", scope.command([this] { close(); })});
   fit_contents();
+  centre_over_main();
 }
 
 void StockEditor::field(const tk::Widget& row, const std::string& name, const std::string& label,
@@ -115,9 +116,12 @@ void StockEditor::materials_frame() {
               {"d", "Density, g/cm\u00b3", 110, "e"},
               {"p", "Price per kg", 110, "e"}},
              5);
-  tm.pack({"-fill", "x"});
+  // The entry row first at the bottom, then the scrollbar at the right, so that the table takes
+  // what is left.
   tk::Widget row = make("ttk::frame", frame.child("row"));
-  row.pack({"-fill", "x", "-pady", 4});
+  row.pack({"-side", "bottom", "-fill", "x", "-pady", 4});
+  scroll_bar(tm);
+  tm.pack({"-side", "left", "-fill", "x", "-expand", 1});
   field(row, "name", "Name", m_name, 18);
   field(row, "density", "Density", m_density, 7);
   field(row, "price", "Price/kg", m_price, 7);
@@ -137,9 +141,10 @@ void StockEditor::sheets_frame() {
               {"q", "Qty", 60, "e"},
               {"k", "Kind", 80, "w"}},
              8);
-  ts.pack({"-fill", "both", "-expand", 1});
   tk::Widget row = make("ttk::frame", frame.child("row"));
-  row.pack({"-fill", "x", "-pady", 4});
+  row.pack({"-side", "bottom", "-fill", "x", "-pady", 4});
+  scroll_bar(ts);
+  ts.pack({"-side", "left", "-fill", "both", "-expand", 1});
   make("ttk::label", row.child("l_mat"), {"-text", "Material"}).pack({"-side", "left"});
   cb = make("ttk::combobox", row.child("mat"),
             {"-textvariable", s_mat, "-state", "readonly", "-width", 14});
@@ -199,7 +204,11 @@ void StockEditor::save_m() {
   }
   std::string name(common::strip_unicode(m_name.get()));
   if (name.empty()) return;
-  if (change([&] { stock.put_material({name, *density, *price}); })) fill_m();
+  if (!change([&] { stock.put_material({name, *density, *price}); })) return;
+  fill_m();
+  // The material added or updated is scrolled into sight; it is the first of its name.
+  for (const auto& [row, key] : m_rows)
+    if (key.name == name && key.occurrence == 0) tm.call({"see", row});
 }
 
 void StockEditor::del_m() {
@@ -250,7 +259,10 @@ void StockEditor::add_s() {
     error("Pick a material.");
     return;
   }
-  if (change([&] { stock.add_entry(material, *thickness, *length, *width, *qty); })) fill_s();
+  long long id = 0;
+  if (!change([&] { id = stock.add_entry(material, *thickness, *length, *width, *qty); })) return;
+  fill_s();
+  ts.call({"see", std::to_string(id)});
 }
 
 // The ids of the selected rows of the sheets table.

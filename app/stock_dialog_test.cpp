@@ -75,6 +75,41 @@ TEST_F(StockEditorTest, OpensWithBothTablesFilledFromTheStock) {
   EXPECT_THAT(cut_widgets(e), IsEmpty());
 }
 
+TEST_F(StockEditorTest, OpensCentredOverTheWindowAndShowsEveryRowItAdds) {
+  open_job();
+  std::string e = open_editor();
+  driver.pump();
+  auto centre = [&](const std::string& w) {
+    auto at = [&](const char* what) { return root.call_int({"winfo", what, w}); };
+    return std::pair{at("rootx") + at("width") / 2, at("rooty") + at("height") / 2};
+  };
+  auto [x, y] = centre(e);
+  auto [main_x, main_y] = centre(".");
+  EXPECT_NEAR(x, main_x, 1);
+  EXPECT_NEAR(y, main_y, 1);
+
+  // More rows than either table shows: each new one is scrolled into sight, and the tables'
+  // scrollbars reach the rest.
+  for (int k = 0; k < 16; ++k) {
+    std::string name = "Material " + std::to_string(k);
+    save_material(e, name, "1", "1");
+    add_sheet(e, "Steel", "1", std::to_string(1000 + k), "500", "1");
+    driver.pump();
+    EXPECT_NE(at(e, "m.tree").call({"bbox", std::to_string(5 + k)}), "") << name;
+    EXPECT_NE(at(e, "s.tree").call({"bbox", app->stock().sheets.back().id}), "") << name;
+  }
+  for (const char* bar : {"m.tree_scroll", "s.tree_scroll"}) {
+    EXPECT_EQ(root.call_int({"winfo", "ismapped", at(e, bar)}), 1) << bar;
+    EXPECT_NE(at(e, bar).call({"get"}), "0.0 1.0") << bar;
+  }
+  // Updating a material scrolls back up to it.
+  save_material(e, "Steel", "7.8", "1");
+  driver.pump();
+  EXPECT_NE(at(e, "m.tree").call({"bbox", "0"}), "");
+  EXPECT_THAT(cut_widgets(e), IsEmpty());
+  EXPECT_THAT(dialogs.messages(), IsEmpty());
+}
+
 TEST_F(StockEditorTest, MaterialsAreAddedOrUpdatedByTheirExactName) {
   open_job();
   std::string e = open_editor();
