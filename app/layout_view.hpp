@@ -153,8 +153,9 @@ class LayoutView {
   // of each part type and the label font.
   std::vector<std::string> _hover_labels;
   std::optional<tk::Command> _hover, _unhover;
-  // The status line from before the pointer came to a thumbnail.
+  // The status line from before the pointer came to a thumbnail, and the label put up there.
   std::optional<std::string> _before_hover;
+  std::string _shown_hover;
   std::unique_ptr<tk::Font> _label_font;
 
   tk::Scope ui;  // last, so its commands go first

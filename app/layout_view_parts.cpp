@@ -63,16 +63,18 @@ void LayoutView::_draw_parts() {
       const std::string& word = e.words.at(0);
       std::from_chars(word.data(), word.data() + word.size(), i);
       if (i >= _hover_labels.size()) return;
-      if (!_before_hover) _before_hover = v_status.get();
-      v_status.set(_hover_labels[i]);
+      // The status line as it rests is kept unless it shows a label of ours: a redraw under the
+      // pointer goes from one thumbnail to the next without a leave, and the text may have
+      // changed meanwhile (a quantity typed while the pointer rests on the overview).
+      if (!_before_hover || v_status.get() != _shown_hover) _before_hover = v_status.get();
+      _shown_hover = _hover_labels[i];
+      v_status.set(_shown_hover);
     });
   // Leaving a thumbnail gives the status line back, unless a message has replaced the label
   // meanwhile.
   if (!_unhover)
     _unhover = ui.command([this] {
-      if (_before_hover && std::find(_hover_labels.begin(), _hover_labels.end(),
-                                     v_status.get()) != _hover_labels.end())
-        v_status.set(*_before_hover);
+      if (_before_hover && v_status.get() == _shown_hover) v_status.set(*_before_hover);
       _before_hover.reset();
     });
 

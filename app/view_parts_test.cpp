@@ -107,6 +107,19 @@ TEST_F(ViewTest, PointingAtAPartTypeShowsItsFullLabelAsWritten) {
   EXPECT_EQ(app->status().get(), "2 part types, 5 pieces.");
   point_at(0);
   EXPECT_EQ(app->status().get(), "1  plate-[exit]  \u00d7 1");
+  // A quantity changed while the pointer rests on a thumbnail: the overview is drawn anew under
+  // it, and leaving gives back the new counts, not those from before.
+  app->parts().set_qty({1}, 6);
+  point_at(0);
+  EXPECT_EQ(app->status().get(), "1  plate-[exit]  \u00d7 1");
+  event("<Motion>", 1, 1);
+  EXPECT_EQ(app->status().get(), "2 part types, 7 pieces.");
+  // Leaving the canvas itself from a thumbnail gives the status line back as well.
+  point_at(1);
+  EXPECT_EQ(app->status().get(), "2  plate-$x {y  \u00d7 6");
+  root.call({"event", "generate", cv(), "<Leave>"});
+  driver.pump();
+  EXPECT_EQ(app->status().get(), "2 part types, 7 pieces.");
   EXPECT_TRUE(root.root_exists());
   EXPECT_THAT(dialogs.messages(), IsEmpty());
 }
