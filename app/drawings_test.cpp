@@ -302,6 +302,7 @@ TEST_F(LayersTest, DrawingsWithoutLayersOnlySaySo) {
   app->parts_pane().add_files({(examples() / "brackets.svg").string()});
   open_dialog();
   EXPECT_THAT(dialogs.messages(), ElementsAre("brackets.svg has no DXF layers."));
+  EXPECT_THAT(log_text(), HasSubstr(" INFO brackets.svg has no DXF layers.\n"));
   EXPECT_EQ(dialogs.asked[0].box.title, "Tarnwick Nest");
   EXPECT_EQ(dialogs.asked[0].box.icon, "info");
   EXPECT_FALSE(dialog().exists());

@@ -66,7 +66,9 @@ void JobActions::_keep_dialog(const tk::Widget& top, std::shared_ptr<void> dialo
 bool ShownJob::_still_shown(const std::shared_ptr<twk_core::Result>& layout,
                             const std::string& outcome) const {
   if (layout && view.result() == layout) return true;
-  status.set("The layout changed while the question was open; " + outcome + ".");
+  std::string text = "The layout changed while the question was open; " + outcome + ".";
+  twk_service::LOG.info("%s", text.c_str());
+  status.set(text);
   return false;
 }
 

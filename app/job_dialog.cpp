@@ -124,15 +124,31 @@ tk::Widget DialogWindow::button(std::string path, const std::string& text,
               {"-text", text, "-command", scope.command(std::move(fn))});
 }
 
-// What a dialog tells the user also goes to the log, which a problem report sends.
+namespace {
+
+// The log line of a message box: the text, after the path of the dialog it stands over.
+std::string logged(const std::string& text, const std::string& parent) {
+  return parent.empty() ? text : parent + ": " + text;
+}
+
+}  // namespace
+
+void show_info(tk::Dialogs& dialogs, const std::string& text, const std::string& parent) {
+  twk_service::LOG.info("%s", logged(text, parent).c_str());
+  dialogs.info(APP, text, parent);
+}
+
+void show_error(tk::Dialogs& dialogs, const std::string& text, const std::string& parent) {
+  twk_service::LOG.warning("%s", logged(text, parent).c_str());
+  dialogs.error(APP, text, parent);
+}
+
 void DialogWindow::error(const std::string& text) const {
-  twk_service::LOG.warning("%s: %s", top.path().c_str(), text.c_str());
-  dialogs.error(APP, text, top.path());
+  show_error(dialogs, text, top.path());
 }
 
 void DialogWindow::info(const std::string& text) const {
-  twk_service::LOG.info("%s: %s", top.path().c_str(), text.c_str());
-  dialogs.info(APP, text, top.path());
+  show_info(dialogs, text, top.path());
 }
 
 }  // namespace twk_app

@@ -12,7 +12,8 @@
 #include "tk/scope.hpp"
 #include "tk/widget.hpp"
 
-// What the job dialogs share: reading and showing numbers, and the window of a dialog.
+// What the job dialogs share: reading and showing numbers, message boxes that are logged, and
+// the window of a dialog.
 namespace twk_app {
 
 // A number typed into a dialog: every "," becomes "." (a decimal comma), blanks around it are
@@ -30,6 +31,11 @@ std::optional<long long> whole_number(double value);
 // A stored number as the dialogs show it in a field or a cell: "%g", at most six significant
 // digits.
 std::string fmt_g(double value);
+
+// A message box titled with the product name, over `parent` (a window path; the main window when
+// empty), whose text also goes to the log: a problem report sends the log, not the screen.
+void show_info(tk::Dialogs& dialogs, const std::string& text, const std::string& parent = "");
+void show_error(tk::Dialogs& dialogs, const std::string& text, const std::string& parent = "");
 
 // Removes every row of a tree view.
 void clear_rows(const tk::Widget& tree);

@@ -173,7 +173,7 @@ void JobActions::save_dxf() {
     touched.push_back(folder / (n == 1 ? base + ".dxf" : sheet_file(base, k)));
   touched.insert(touched.end(), earlier.leftover.begin(), earlier.leftover.end());
   if (std::optional<std::string> refusal = job_._overwrites_drawing(touched)) {
-    dialogs.error(APP, *refusal);
+    show_error(dialogs, *refusal);
     return;
   }
   if (!earlier.replaced.empty() || !earlier.leftover.empty()) {
@@ -222,7 +222,7 @@ void JobActions::save_pdf() {
   // The parts list can only have changed together with the layout, which it drops.
   if (!job_._still_shown(layout, NOTHING_SAVED)) return;
   if (std::optional<std::string> refusal = job_._overwrites_drawing({fs::path(path)})) {
-    dialogs.error(APP, *refusal);
+    show_error(dialogs, *refusal);
     return;
   }
   std::string shown = tk::from_native(path);

@@ -271,6 +271,8 @@ TEST_F(SaveTest, NothingIsSavedWhenTheLayoutChangesUnderAQuestionOrTheFileDialog
     EXPECT_EQ(dialogs.asked.size(), 1u);  // nothing asked after the changed layout
     EXPECT_EQ(app->status().get(),
               "The layout changed while the question was open; nothing was saved.");
+    EXPECT_THAT(log_text(),
+                HasSubstr(" INFO The layout changed while the question was open; nothing was saved."));
   }
 }
 
@@ -408,6 +410,8 @@ TEST_F(SaveTest, NoSaveWritesOverADrawingOfTheJob) {
   driver.click(app->b_pdf);
   EXPECT_THAT(dialogs.messages(),
               ElementsAre("brackets.svg: the output would overwrite the drawing it reads"));
+  EXPECT_THAT(log_text(),
+              HasSubstr(" WARNING brackets.svg: the output would overwrite the drawing it reads\n"));
 
   for (const char* name : {"plates.dxf", "job_sheet02.dxf", "old_sheet05.dxf"})
     EXPECT_EQ(slurp(dir / name), plates) << name;

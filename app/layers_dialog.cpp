@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/constants.hpp"
+#include "app/job_dialog.hpp"
 #include "app/parts_pane.hpp"
 #include "common/numbers.hpp"
 #include "common/paths.hpp"
@@ -52,7 +53,7 @@ void PartsPane::layers_dialog() {
   // A drawing that cannot be read any more fails here, before anything opens.
   auto counts = twk_dxf::layers(path);
   if (counts.empty()) {
-    dialogs.info(APP, name + " has no DXF layers.");
+    show_info(dialogs, name + " has no DXF layers.");
     return;
   }
   auto record = parts.files().find(path);

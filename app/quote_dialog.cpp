@@ -256,7 +256,7 @@ void QuoteDialog::pdf() {
 
 void JobActions::quote_dialog() {
   if (!has_layout(job_.layout())) {
-    dialogs.info(APP, NEST_FIRST);
+    show_info(dialogs, NEST_FIRST);
     return;
   }
   auto dialog = std::make_shared<QuoteDialog>(root, dialogs, _dialog_path("quote"), stock, job_,

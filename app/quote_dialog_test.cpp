@@ -62,6 +62,8 @@ TEST_F(QuoteTest, WithoutALayoutThereIsOnlyAMessage) {
                           "Nest the parts first \u2014 the price is built from the layout."));
   EXPECT_EQ(dialogs.asked[0].box.icon, "info");
   EXPECT_EQ(dialogs.asked[0].box.parent, "");
+  EXPECT_THAT(log_text(), HasSubstr(" INFO Nest the parts first \u2014 the price is built from "
+                                    "the layout.\n"));
   EXPECT_FALSE(widget(".quote1").exists());
   EXPECT_FALSE(fs::exists(app->stock().path));
 }
