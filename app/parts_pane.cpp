@@ -68,9 +68,12 @@ PartsPane::PartsPane(tk::Interpreter& root_, tk::Dialogs& dialogs_, PartsList& p
   tk::Widget layers = button(ui, uf.child("layers"), "Layers\u2026", [this] { layers_dialog(); });
   layers.pack({"-side", "right", "-before", units});
 
-  tk::make(root, "ttk::label", left.child("title"),
-           {"-text", "Parts  (double-click the quantity to change it)"})
-      .pack({"-anchor", "w"});
+  // The title wraps where the pane is too narrow for it, as on a 1024-pixel screen.
+  tk::Widget title = tk::make(root, "ttk::label", left.child("title"),
+                              {"-text", "Parts  (double-click the quantity to change it)"});
+  title.pack({"-anchor", "w", "-fill", "x"});
+  ui.bind(title, "<Configure>",
+          [title](const tk::Event& e) { title.configure({"-wraplength", e.width}); });
 
   tree = tk::make(root, "ttk::treeview", left.child("tree"),
                   {"-columns", std::vector<std::string>{"n", "name", "size", "qty"}, "-show",
