@@ -104,6 +104,9 @@ class App {
   void _toolbar();
   void _mid_pane(const tk::Widget& mid);
   void _right_pane(const tk::Widget& right);
+  // Shows the settings panel `right` in a canvas of `side` that scrolls it while the window is
+  // too short for it, as on a 1024 × 600 screen.
+  void _settings_scroll(const tk::Widget& side, const tk::Widget& right);
   void _request_maximised();
   // Nesting run: one message of the run handled, and the end of the busy state.
   void _handle(RunEvent event);

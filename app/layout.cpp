@@ -22,6 +22,9 @@ tk::Word pad(int before, int after) {
   return tk::list({before, after});
 }
 
+// The window's margin at its right edge, beside the settings.
+constexpr int RIGHT_MARGIN = 8;
+
 constexpr const char* HELP_TEXT =
     "Click a part to select it \u00b7 drag to move \u00b7 R / Shift+R rotate 90\u00b0 \u00b7 "
     "arrows nudge 1 mm (Shift: 10 mm) \u00b7 Ctrl+Z undo \u00b7 wheel zoom \u00b7 right drag "
@@ -108,11 +111,15 @@ void App::_ui() {
   tk::Widget left =
       tk::make(root, "ttk::frame", ".body.left", {"-padding", tk::list({8, 0, 4, 8})});
   tk::Widget mid = tk::make(root, "ttk::frame", ".body.mid", {"-padding", tk::list({4, 0, 4, 8})});
-  tk::Widget right =
-      tk::make(root, "ttk::frame", ".body.right", {"-padding", tk::list({4, 0, 8, 8})});
+  // The settings scroll where the window is too short for them, as on a 1024 × 600 screen. The
+  // panel is shown in a canvas but stays a child of the body (made after the canvas, so above it).
+  tk::Widget side = tk::make(root, "ttk::frame", ".body.side");
+  tk::Widget right = tk::make(root, "ttk::frame", ".body.right",
+                              {"-padding", tk::list({4, 0, RIGHT_MARGIN, 8})});
+  _settings_scroll(side, right);
   body.call({"add", left, "-weight", 1});
   body.call({"add", mid, "-weight", 3});
-  body.call({"add", right, "-weight", 0});
+  body.call({"add", side, "-weight", 0});
   pane_ = std::make_unique<PartsPane>(root, dialogs, parts_, v_status, left);
   // The overview of the parts, shown while there is no layout, marks the selected rows.
   pane_->selection_changed = [this] {
@@ -260,6 +267,51 @@ void App::_mid_pane(const tk::Widget& mid) {
     help.configure({"-text", cut_to(HELP_TEXT, measure_in(help), 2 * width - 80)});
   });
   whole_on_pointing(ui, help, v_status, [] { return std::string(HELP_TEXT); });
+}
+
+void App::_settings_scroll(const tk::Widget& side, const tk::Widget& right) {
+  tk::Widget cv = tk::make(
+      root, "canvas", side.child("cv"),
+      {"-highlightthickness", 0, "-borderwidth", 0, "-height", 100, "-background",
+       root.call({"ttk::style", "lookup", "TFrame", "-background"})});
+  tk::Widget bar = tk::make(root, "ttk::scrollbar", side.child("bar"),
+                            {"-orient", "vertical", "-command", tk::list({cv.path(), "yview"})});
+  cv.configure({"-yscrollcommand", tk::list({bar.path(), "set"})});
+  cv.pack({"-side", "left", "-fill", "both", "-expand", 1});
+  cv.call({"create", "window", 0, 0, "-anchor", "nw", "-window", right, "-tags", "panel"});
+  // The canvas asks for the panel's width, and the scrollbar shows only while the canvas is
+  // shorter than the panel.
+  auto fit = [this, cv, bar, right](const tk::Event&) {
+    auto at = [this](const tk::Widget& w, const char* what) {
+      return static_cast<int>(root.call_int({"winfo", what, w}));
+    };
+    int w = at(right, "reqwidth"), h = at(right, "reqheight");
+    if (at(cv, "reqwidth") != w) cv.configure({"-width", w});
+    int shown = at(cv, "height");
+    bool needed = shown > 1 && h > shown;
+    if (needed == root.call({"winfo", "manager", bar}).empty()) {
+      // The bar takes the place of the panel's right margin, and the rest of its width comes
+      // from the parts list, whose names give way before its quantities do; the row above the
+      // canvas has none to spare on a small screen.
+      if (needed)
+        bar.pack({"-side", "right", "-fill", "y", "-before", cv});
+      else
+        root.call({"pack", "forget", bar});
+      right.configure({"-padding", tk::list({4, 0, needed ? 0 : RIGHT_MARGIN, 8})});
+      int by = at(bar, "reqwidth") - RIGHT_MARGIN;
+      // The sash that moves toward the other goes first, so neither is stopped by the other.
+      for (int k : {0, 1}) {
+        int sash = needed ? k : 1 - k;
+        root.call({".body", "sashpos", sash,
+                   root.call_int({".body", "sashpos", sash}) + (needed ? -by : by)});
+      }
+    }
+    cv.call({"itemconfigure", "panel", "-width", at(cv, "width")});
+    cv.configure({"-scrollregion", tk::list({0, 0, w, h})});
+    if (!needed) cv.call({"yview", "moveto", 0});
+  };
+  ui.bind(right, "<Configure>", fit);
+  ui.bind(cv, "<Configure>", fit);
 }
 
 void App::_right_pane(const tk::Widget& right) {

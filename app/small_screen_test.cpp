@@ -50,6 +50,7 @@ TEST_F(SmallScreenTest, EveryButtonTheQtyColumnAndMostOfTheCanvasAreInSight) {
     expect_whole(widget(std::string(".body.mid.nav.") + b));
   expect_whole(app->view().sheet_label());
   expect_whole(widget(".body.left.uf.layers"));
+  expect_whole(widget(".body.left.title"));
 
   // The Qty cell of a row lies inside the list and holds a seven-digit quantity.
   const tk::Widget& tree = app->parts_pane().tree;
@@ -64,6 +65,34 @@ TEST_F(SmallScreenTest, EveryButtonTheQtyColumnAndMostOfTheCanvasAreInSight) {
   tk::Widget status = widget(".body.mid.status");
   EXPECT_THAT(app->status().get(), HasSubstr("Sheets used"));
   expect_whole(status);
+}
+
+// The settings are taller than the window: they scroll, and every field can be brought into
+// sight, the last ones under the DXF output included, at their full width.
+TEST_F(SmallScreenTest, TheSettingsScrollToTheirLastField) {
+  open();
+  tk::Widget pane = widget(".body.side.cv");
+  tk::Widget bar = widget(".body.side.bar");
+  ASSERT_EQ(geometry(bar, "ismapped"), 1);
+  tk::Widget last = widget(".body.right.dxf.tab_every.entry");
+  EXPECT_GT(geometry(last, "rooty") + geometry(last, "height"),
+            geometry(pane, "rooty") + geometry(pane, "height"));
+  driver.click(bar, geometry(bar, "width") / 2, geometry(bar, "height") - 4);  // the down arrow
+  EXPECT_NE(tk::split_list(tk::Word(pane.call({"yview"})))[0], "0.0");
+  pane.call({"yview", "moveto", 1});
+  driver.pump();
+  for (const char* w : {".body.right.dxf.tab_len.entry", ".body.right.dxf.tab_every.entry",
+                        ".body.right.dxf.arcs", ".body.right.sheet.preset"})
+    EXPECT_LE(geometry(widget(w), "rootx") + geometry(widget(w), "width"),
+              geometry(bar, "rootx")) << w;
+  expect_whole(last);
+  EXPECT_LE(geometry(last, "rooty") + geometry(last, "height"),
+            geometry(pane, "rooty") + geometry(pane, "height"));
+  // The window made tall enough for them, the scrollbar goes and the panel is back at its top.
+  root.call({"wm", "geometry", ".", "984x900"});
+  driver.pump();
+  EXPECT_EQ(geometry(bar, "ismapped"), 0);
+  EXPECT_EQ(pane.call({"yview"}), "0.0 1.0");
 }
 
 TEST_F(SmallScreenTest, ALongSheetLabelIsCutShortAndShownWholeOnPointing) {
