@@ -129,6 +129,8 @@ TEST_F(DrawingsTest, ReadingAgainUsesTheChosenUnitsAndFollowsTheDrawingOnDisk) {
   EXPECT_THAT(row("0")[2], "10 \u00d7 10");
   EXPECT_THAT(driver.text_content(app->parts_pane().notes), HasSubstr("b.dxf: "));
   EXPECT_EQ(log_text().substr(log_before.size()).find("cannot read"), std::string::npos);
+  // Its note, as the user sees it, does go to the log.
+  EXPECT_THAT(log_text().substr(log_before.size()), HasSubstr(" INFO read again: b.dxf: "));
   EXPECT_EQ(app->status().get(), "3 part types, 11 pieces.");
 
   // Written again, it comes back at its place in the order the drawings were added.
