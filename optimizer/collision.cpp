@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "optimizer/primitives.hpp"
 
@@ -154,6 +155,23 @@ bool collide_exact(const Shape& a, Point pa, const Shape& b, Point pb, double ga
   return rings_collide(a.exact, nullptr, a.box, pa, b.exact, nullptr, b.box, pb, gap);
 }
 
+namespace {
+
+// The points of s whose coordinate across the axis lies about between lo and hi: all of those
+// strictly between, and perhaps a few within rounding of the ends (the callers test each point
+// exactly). A short band across a shape holds few of its points.
+std::span<const Shape::Across> within(const Shape& s, int axis, double lo, double hi) {
+  const std::vector<Shape::Across>& by = s.across[axis];
+  const double slack = 1e-9 * (std::abs(lo) + std::abs(hi)) + 1e-300;
+  const auto first = std::lower_bound(by.begin(), by.end(), lo - slack,
+                                      [](const Shape::Across& a, double v) { return a.v < v; });
+  const auto last = std::upper_bound(first, by.end(), hi + slack,
+                                     [](double v, const Shape::Across& a) { return v < a.v; });
+  return {first, last};
+}
+
+}  // namespace
+
 void blocked_spans(const Shape& a, Point pa, const Shape& b, Point pb, int axis, double gap,
                    std::vector<Span>& out) {
   out.clear();
@@ -171,7 +189,8 @@ void blocked_spans(const Shape& a, Point pa, const Shape& b, Point pb, int axis,
                         coord(q, axis) + coord(pa, axis), other(q, axis) + other(pa, axis),
                         a.normals[k], axis, gap);
     const double v0 = std::min(e.pv, e.qv) - gap, v1 = std::max(e.pv, e.qv) + gap;
-    for (std::size_t i = 0; i < nb; ++i) {
+    for (const Shape::Across& near : within(b, axis, v0 - bv, v1 - bv)) {
+      const std::size_t i = near.i;
       const double vv = other(b.pts[i], axis) + bv;
       if (vv <= v0 || vv >= v1) continue;
       const double vu = coord(b.pts[i], axis);
@@ -185,7 +204,9 @@ void blocked_spans(const Shape& a, Point pa, const Shape& b, Point pb, int axis,
     const Edge e = edge(coord(p, axis), other(p, axis), coord(q, axis), other(q, axis),
                         b.normals[k], axis, gap);
     const double v0 = std::min(e.pv, e.qv) - gap, v1 = std::max(e.pv, e.qv) + gap;
-    for (std::size_t i = 0; i < na; ++i) {
+    for (const Shape::Across& near :
+         within(a, axis, v0 + bv - other(pa, axis), v1 + bv - other(pa, axis))) {
+      const std::size_t i = near.i;
       const double wv = other(a.pts[i], axis) + other(pa, axis) - bv;
       if (wv <= v0 || wv >= v1) continue;
       const double wu = coord(a.pts[i], axis) + coord(pa, axis);

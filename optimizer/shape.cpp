@@ -249,6 +249,13 @@ Shape make_shape(const std::vector<Point>& ring, const std::vector<Point>& exact
     s.edge_box.push_back(
         {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
   }
+  for (int axis = 0; axis < 2; ++axis) {
+    std::vector<Shape::Across>& by = s.across[axis];
+    for (std::size_t i = 0; i < s.pts.size(); ++i)
+      by.push_back({axis == 0 ? s.pts[i].y : s.pts[i].x, i});
+    std::sort(by.begin(), by.end(),
+              [](const Shape::Across& a, const Shape::Across& b) { return a.v < b.v; });
+  }
   s.box = bounds(s.exact);
   s.area = signed_area(s.pts);
   s.diameter = std::hypot(s.box.x1 - s.box.x0, s.box.y1 - s.box.y0);

@@ -61,6 +61,14 @@ struct Shape {
   std::vector<double> pole_x, pole_y, pole_r;
   double area = 0;
   double diameter = 0;  // bounding-box diagonal
+  // The points of pts by y (across[0]) and by x (across[1]): the coordinate across a slide
+  // along x or along y, and the point's index, so that a slide finds the points within a band
+  // across it without looking at the others.
+  struct Across {
+    double v;
+    std::size_t i;
+  };
+  std::vector<Across> across[2];
 };
 
 Shape make_shape(const std::vector<Point>& ring, const std::vector<Point>& exact,
