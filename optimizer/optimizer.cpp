@@ -44,7 +44,15 @@ constexpr int ORDERS = 2;
 constexpr double FILL_LATEST = 0.5;
 constexpr auto FILL_RESERVE = std::chrono::milliseconds(100);
 // The search hands back its result this long before the limit; it is not started with less.
+// Large jobs keep RESERVE_PER_PIECE more per piece, before the first layout's deadline too:
+// checking a layout of thousands of pieces, handing it back and freeing the items' shapes take
+// tens of milliseconds (5,000 pieces of their own types: about 90 ms on a busy machine).
 constexpr auto SEARCH_RESERVE = std::chrono::milliseconds(60);
+constexpr auto RESERVE_PER_PIECE = std::chrono::microseconds(12);
+
+std::chrono::steady_clock::duration hand_back(const Problem& p) {
+  return SEARCH_RESERVE + RESERVE_PER_PIECE * static_cast<std::int64_t>(p.pieces.size());
+}
 
 // Timed runs on instances of this many pieces spend the time on further first layouts and then
 // window by window (improve_large); the search over the whole strip does not pay off at that
@@ -99,7 +107,7 @@ Layout improve(const Problem& p, const std::vector<Layout>& firsts, const StripP
   const double pairs = static_cast<double>(p.pieces.size()) * static_cast<double>(p.pieces.size());
   workers = std::max(1, std::min(workers, static_cast<int>(std::min(64.0, 64e6 / pairs))));
   // Leave a little time to check and hand back the result.
-  const auto deadline = start + std::chrono::seconds(cfg.total_computation_time) - SEARCH_RESERVE;
+  const auto deadline = start + std::chrono::seconds(cfg.total_computation_time) - hand_back(p);
   std::stop_source inner;
   std::stop_callback forward(stop, [&inner] { inner.request_stop(); });
   std::vector<Layout> found(static_cast<std::size_t>(workers));
@@ -219,7 +227,7 @@ Layout improve_large(const Problem& p, const Layout& first, const FillStats& sta
   using Clock = std::chrono::steady_clock;
   const int workers = worker_count(cfg);
   const auto limit = std::chrono::seconds(cfg.total_computation_time);
-  const auto end = start + limit - SEARCH_RESERVE;
+  const auto end = start + limit - hand_back(p);
   const auto restarts_end =
       start + std::chrono::duration_cast<Clock::duration>(limit * RESTART_SHARE);
   Layout best = first;
@@ -330,7 +338,6 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   if (bounded) {
     fill.aim = share(detail::FILL_SHARE);
     fill.latest = share(detail::FILL_LATEST);
-    fill.deadline = end - detail::FILL_RESERVE;
   }
   detail::Layout layout;
   detail::Problem p;
@@ -341,6 +348,8 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
     if (bounded) prepared_by = share(detail::PREPARE_SHARE);
     p = detail::make_problem(*this, config, pool, prepared_by, stop);
     if (p.pieces.size() < 2) fill.threads = 1;
+    if (bounded)
+      fill.deadline = end - detail::FILL_RESERVE - (detail::hand_back(p) - detail::SEARCH_RESERVE);
   }
   detail::FillStats stats;
   fill.stats = &stats;
@@ -372,7 +381,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
     std::optional<Clock::time_point> by;
     if (bounded)
       by = std::min(
-          end - detail::SEARCH_RESERVE,
+          end - detail::hand_back(p),
           Clock::now() + std::chrono::duration_cast<Clock::duration>(limit * detail::EXACT_SHARE));
     // Its set-up alone takes a while on jobs of thousands of types: not begun once too late.
     if (!by || Clock::now() < *by)
@@ -382,7 +391,7 @@ StripPackingSolution StripPackingInstance::solve(const StripPackingConfig& confi
   layout = detail::shortest(p, firsts);
   const bool search =
       config.max_iterations ? *config.max_iterations > 0 : config.total_computation_time > 0;
-  const bool time_left = !timed || Clock::now() < end - detail::SEARCH_RESERVE;
+  const bool time_left = !timed || Clock::now() < end - detail::hand_back(p);
   if (search && time_left && p.pieces.size() > 1 && !detail::at_bound(p, layout) &&
       !stop.stop_requested()) {
     if (timed && p.pieces.size() >= detail::LARGE_PIECES)
