@@ -14,10 +14,12 @@ namespace optimizer::detail {
 
 Sheet::Sheet(const Problem& p) : p_(p) {
   // Lines close enough that every shape spans at least two of them.
-  double lowest = p.height, extent = p.height, size = 0;
+  double lowest = p.height, narrowest = p.height, extent = p.height, widest = 0, size = 0;
   for (const ItemType& t : p.types)
     for (const Shape& s : t.shapes) {
       lowest = std::min(lowest, s.box.y1 - s.box.y0);
+      narrowest = std::min(narrowest, s.box.x1 - s.box.x0);
+      widest = std::max(widest, s.box.x1 - s.box.x0);
       extent = std::max(extent, std::max(s.box.x1 - s.box.x0, s.box.y1 - s.box.y0));
     }
   for (const Piece& piece : p.pieces) {
@@ -39,20 +41,49 @@ Sheet::Sheet(const Problem& p) : p_(p) {
   const int count = clamped_index(std::ceil(p.height / line_step_), 1, 1024);
   for (int k = 0; k < count; ++k)
     line_y_.push_back((k + 0.5) * line_step_);
-  covered_.resize(line_y_.size());
+  covered_[0].resize(line_y_.size());
+  // Upright lines along the strip as far as the layout reaches, for the drops; no shape spans
+  // more than a few hundred of them.
+  column_step_ =
+      std::max({narrowest / 2, widest / 256, reach / static_cast<double>(MAX_UPRIGHT_LINES)});
   eps_ = 1e-9 * extent;
 }
 
-// The stretches of line `line` inside s at `at`, each shrunk by eps_ at both ends.
-void Sheet::chords_of(const Shape& s, Point at, int line, std::vector<Chord>& out) const {
+double Sheet::line_at(int axis, std::size_t line) const {
+  return axis == 0 ? line_y_[line] : (static_cast<double>(line) + 0.5) * column_step_;
+}
+
+std::pair<std::size_t, std::size_t> Sheet::upright_lines(double x0, double x1) const {
+  const double guess = std::floor(x0 / column_step_ - 0.5);
+  if (!(guess < static_cast<double>(MAX_UPRIGHT_LINES))) return {0, 0};
+  std::size_t first = guess > 0 ? static_cast<std::size_t>(guess) : 0, last = first;
+  while (first < MAX_UPRIGHT_LINES && line_at(1, first) <= x0)
+    ++first;
+  for (last = first; last < MAX_UPRIGHT_LINES && line_at(1, last) < x1;)
+    ++last;
+  return {first, last};
+}
+
+// The stretches of line `line` (across the strip for axis 0, along it for axis 1) inside s at
+// `at`, each shrunk by eps_ at both ends.
+void Sheet::chords_of(const Shape& s, Point at, int axis, int line, std::vector<Chord>& out) const {
   thread_local std::vector<double> xs;
   xs.clear();
-  const double y = line_y_[static_cast<std::size_t>(line)] - at.y;
   const std::size_t n = s.pts.size();
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    const Point& a = s.pts[i];
-    const Point& b = s.pts[j];
-    if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) + at.x);
+  if (axis == 0) {
+    const double y = line_y_[static_cast<std::size_t>(line)] - at.y;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const Point& a = s.pts[i];
+      const Point& b = s.pts[j];
+      if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) + at.x);
+    }
+  } else {
+    const double x = line_at(1, static_cast<std::size_t>(line)) - at.x;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const Point& a = s.pts[i];
+      const Point& b = s.pts[j];
+      if ((a.x > x) != (b.x > x)) xs.push_back(a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x) + at.y);
+    }
   }
   std::sort(xs.begin(), xs.end());
   for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
@@ -95,9 +126,22 @@ void Sheet::add(const Shape& s, Point at) {
   thread_local std::vector<Chord> chords;
   chords.clear();
   for (std::size_t k = 0; k < line_y_.size(); ++k)
-    if (line_y_[k] > box.y0 && line_y_[k] < box.y1) chords_of(s, at, static_cast<int>(k), chords);
+    if (line_y_[k] > box.y0 && line_y_[k] < box.y1)
+      chords_of(s, at, 0, static_cast<int>(k), chords);
+  cover(0, chords);
+  chords.clear();
+  const auto [first, last] = upright_lines(box.x0, box.x1);
+  for (std::size_t k = first; k < last; ++k)
+    chords_of(s, at, 1, static_cast<int>(k), chords);
+  cover(1, chords);
+}
+
+void Sheet::cover(int axis, const std::vector<Chord>& chords) {
+  std::vector<std::vector<Span>>& lines = covered_[axis];
   for (const Chord& c : chords) {
-    std::vector<Span>& line = covered_[static_cast<std::size_t>(c.line)];
+    if (static_cast<std::size_t>(c.line) >= lines.size())
+      lines.resize(static_cast<std::size_t>(c.line) + 1);
+    std::vector<Span>& line = lines[static_cast<std::size_t>(c.line)];
     Span add{c.lo, c.hi};
     auto first = std::lower_bound(line.begin(), line.end(), add.lo,
                                   [](const Span& sp, double x) { return sp.hi < x; });
@@ -116,13 +160,15 @@ void Sheet::add(const Shape& s, Point at) {
   }
 }
 
-double Sheet::skip(const std::vector<Chord>& chords, double x) const {
+double Sheet::skip(int axis, const std::vector<Chord>& chords, double x) const {
   const double g = p_.gap;
+  const std::vector<std::vector<Span>>& lines = covered_[axis];
   for (bool moved_on = true; moved_on;) {
     moved_on = false;
     for (const Chord& c : chords) {
+      if (static_cast<std::size_t>(c.line) >= lines.size()) continue;
       // Shape and line collide for x' strictly between lo - g - c.hi and hi + g - c.lo.
-      const std::vector<Span>& line = covered_[static_cast<std::size_t>(c.line)];
+      const std::vector<Span>& line = lines[static_cast<std::size_t>(c.line)];
       auto it = std::upper_bound(line.begin(), line.end(), x,
                                  [&](double v, const Span& sp) { return v < sp.hi + g - c.lo; });
       for (; it != line.end() && it->lo - g - c.hi < x; ++it) {
@@ -135,7 +181,7 @@ double Sheet::skip(const std::vector<Chord>& chords, double x) const {
 }
 
 // Moves s from `from` towards `to` along the axis until it is clear of every placed shape; the
-// result is past `to` when no free spot lies in between. Along x, the chords of s skip the
+// result is past `to` when no free spot lies in between. The chords of s, when given, skip the
 // stretches where it surely collides.
 double Sheet::slide(const Shape& s, Point at, int axis, double from, double to,
                     const std::vector<Chord>& chords) const {
@@ -152,7 +198,7 @@ double Sheet::slide(const Shape& s, Point at, int axis, double from, double to,
   if (memo.size() < placed_.size()) memo.resize(placed_.size() + 1024);
   const double g = p_.gap;
   const Box& b = s.box;
-  double u = chords.empty() ? from : skip(chords, from);
+  double u = chords.empty() ? from : skip(axis, chords, from);
   while (u <= to) {
     // The placed shapes whose boxes come within the gap of the box of s at u.
     const Box reach = axis == 0 ? Box{u + b.x0 - g, at.y + b.y0 - g, u + b.x1 + g, at.y + b.y1 + g}
@@ -199,7 +245,7 @@ double Sheet::slide(const Shape& s, Point at, int axis, double from, double to,
       m.free_until = next != m.spans.end() ? next->lo : hi;
     }
     if (!moved_on) break;
-    if (!chords.empty()) u = skip(chords, u);
+    if (!chords.empty()) u = skip(axis, chords, u);
   }
   return u;
 }
@@ -215,14 +261,22 @@ double Sheet::leftmost(const Shape& s, double y, double x_from) const {
   if (last > first) {
     const std::size_t count = last - first, step = count / LINES_PER_SHAPE + 1;
     for (std::size_t k = first + (count - 1) % step / 2; k < last; k += step)
-      chords_of(s, {0, y}, static_cast<int>(k), chords);
+      chords_of(s, {0, y}, 0, static_cast<int>(k), chords);
   }
   return slide(s, {x_from, y}, 0, x_from, 1e300, chords);
 }
 
 std::optional<double> Sheet::lowest(const Shape& s, double x, double y_from, double y_to) const {
-  static const std::vector<Chord> none;
-  const double y = slide(s, {x, y_from}, 1, y_from, y_to, none);
+  // The chords of s on up to LINES_PER_SHAPE of the upright lines across it, spread evenly.
+  thread_local std::vector<Chord> chords;
+  chords.clear();
+  const auto [first, last] = upright_lines(x + s.box.x0, x + s.box.x1);
+  if (last > first) {
+    const std::size_t count = last - first, step = count / LINES_PER_SHAPE + 1;
+    for (std::size_t k = first + (count - 1) % step / 2; k < last; k += step)
+      chords_of(s, {x, 0}, 1, static_cast<int>(k), chords);
+  }
+  const double y = slide(s, {x, y_from}, 1, y_from, y_to, chords);
   if (y > y_to) return std::nullopt;
   return y;
 }

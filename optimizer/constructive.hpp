@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 #include "optimizer/collision.hpp"
@@ -72,6 +73,7 @@ class Sheet {
   // skips the dense part of the layout by the chords of s (see `skip`).
   double leftmost(const Shape& s, double y, double x_from) const;
   // Smallest y in [y_from, y_to] at which s, at x, collides with nothing; none if there is none.
+  // The search skips what placed shapes cover by the chords of s on upright lines.
   std::optional<double> lowest(const Shape& s, double x, double y_from, double y_to) const;
 
  private:
@@ -89,8 +91,14 @@ class Sheet {
                const std::vector<Chord>& chords) const;
   // The least x' >= x at which no chord of the sliding shape, moved by x', comes within the gap
   // of what placed shapes cover on the same line; below it the shape surely collides.
-  double skip(const std::vector<Chord>& chords, double x) const;
-  void chords_of(const Shape& s, Point at, int line, std::vector<Chord>& out) const;
+  double skip(int axis, const std::vector<Chord>& chords, double x) const;
+  void chords_of(const Shape& s, Point at, int axis, int line, std::vector<Chord>& out) const;
+  // Merges the chords into what placed shapes cover on the lines of the axis.
+  void cover(int axis, const std::vector<Chord>& chords);
+  // Where line `line` of the axis lies: its y across the strip, or its x along it.
+  double line_at(int axis, std::size_t line) const;
+  // The upright lines strictly between x0 and x1, as a range of their numbers.
+  std::pair<std::size_t, std::size_t> upright_lines(double x0, double x1) const;
   // The placed shapes whose boxes lie in the cells that `b` touches, each once.
   void near(const Box& b, std::vector<int>& out) const;
   // The cells' column and row of a coordinate. Shapes beyond the last column the cells may
@@ -114,7 +122,12 @@ class Sheet {
   // shapes cover (shrunk by eps_): a quick way past the dense part of the layout.
   double line_step_ = 1;
   std::vector<double> line_y_;
-  std::vector<std::vector<Span>> covered_;
+  // The same along upright lines column_step_ apart, for searches along y; as many as the
+  // layout reaches, at most MAX_UPRIGHT_LINES.
+  static constexpr std::size_t MAX_UPRIGHT_LINES = 1 << 20;
+  double column_step_ = 1;
+  // By axis: the lines across the strip, then the upright ones.
+  std::vector<std::vector<Span>> covered_[2];
   double eps_ = 0;
 };
 
