@@ -107,6 +107,8 @@ class App {
   // Shows the settings panel `right` in a canvas of `side` that scrolls it while the window is
   // too short for it, as on a 1024 × 600 screen.
   void _settings_scroll(const tk::Widget& side, const tk::Widget& right);
+  // Scrolls the settings panel so that `w`, a widget of it that took the keyboard, is in sight.
+  void _settings_into_view(const std::string& w);
   void _request_maximised();
   // Nesting run: one message of the run handled, and the end of the busy state.
   void _handle(RunEvent event);

@@ -129,7 +129,8 @@ void App::_ui() {
   _right_pane(right);
   // A stock file that could not be read is tried again whenever the window gets the focus, so
   // that the stock editor and booking come back once the file is put right.
-  ui.bind(tk::Word("."), "<FocusIn>", [this](const tk::Event&) {
+  ui.bind(tk::Word("."), "<FocusIn>", [this](const tk::Event& e) {
+    _settings_into_view(e.widget);
     if (stock_.usable()) return;
     stock_.load();
     jobs_->_stock_note();
@@ -312,6 +313,24 @@ void App::_settings_scroll(const tk::Widget& side, const tk::Widget& right) {
   };
   ui.bind(right, "<Configure>", fit);
   ui.bind(cv, "<Configure>", fit);
+}
+
+void App::_settings_into_view(const std::string& w) {
+  const std::string panel = ".body.right";
+  tk::Widget cv(root, ".body.side.cv");
+  if (!w.starts_with(panel + ".") || !cv.exists()) return;
+  auto at = [this](const std::string& path, const char* what) {
+    return static_cast<double>(root.call_int({"winfo", what, path}));
+  };
+  double whole = at(panel, "reqheight"), shown = at(cv.path(), "height");
+  if (whole <= shown) return;
+  double top = common::parse_float(tk::split_list(tk::Word(cv.call({"yview"}))).at(0)) * whole;
+  double y = at(w, "rooty") - at(panel, "rooty");
+  double bottom = y + at(w, "height");
+  if (y < top)
+    cv.call({"yview", "moveto", y / whole});
+  else if (bottom > top + shown)
+    cv.call({"yview", "moveto", (bottom - shown) / whole});
 }
 
 void App::_right_pane(const tk::Widget& right) {

@@ -88,6 +88,15 @@ TEST_F(SmallScreenTest, TheSettingsScrollToTheirLastField) {
   expect_whole(last);
   EXPECT_LE(geometry(last, "rooty") + geometry(last, "height"),
             geometry(pane, "rooty") + geometry(pane, "height"));
+  // A field that takes the keyboard is scrolled into sight, whichever way it lies.
+  for (const char* w : {".body.right.sheet.preset", ".body.right.dxf.tab_every.entry"}) {
+    driver.focus(widget(w));
+    driver.pump();
+    EXPECT_GE(geometry(widget(w), "rooty"), geometry(pane, "rooty")) << w;
+    EXPECT_LE(geometry(widget(w), "rooty") + geometry(widget(w), "height"),
+              geometry(pane, "rooty") + geometry(pane, "height"))
+        << w;
+  }
   // The window made tall enough for them, the scrollbar goes and the panel is back at its top.
   root.call({"wm", "geometry", ".", "984x900"});
   driver.pump();
