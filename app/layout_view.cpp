@@ -2,6 +2,7 @@
 // handlers that change what it shows: the sheet, the zoom and the pan, or the parts overview.
 #include "app/layout_view.hpp"
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -33,15 +34,30 @@ Colours colours_of(bool conflicting, bool selected) {
   return conflicting ? CONFLICTING : PLAIN;
 }
 
-// A ring as the flat canvas coordinates x1 y1 x2 y2 ..., closing vertex included.
-std::vector<double> canvas_ring(const geo::Geometry& ring, const Transform& xf) {
-  std::vector<double> flat;
+std::vector<double> flat(const geo::Geometry& ring) {
+  std::vector<double> out;
   for (const geo::Point& p : ring.coords()) {
-    geo::Point c = xf.P(p.x, p.y);
-    flat.push_back(c.x);
-    flat.push_back(c.y);
+    out.push_back(p.x);
+    out.push_back(p.y);
   }
-  return flat;
+  return out;
+}
+
+// Flat sheet coordinates mapped to the canvas.
+std::vector<double> on_canvas(const std::vector<double>& xy, const Transform& xf) {
+  std::vector<double> out(xy.size());
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+    out[i] = xf.ox + xy[i] * xf.k;
+    out[i + 1] = xf.oy + (xf.W - xy[i + 1]) * xf.k;
+  }
+  return out;
+}
+
+// A part's number is shown where it fits inside the part's box: on a sheet of hundreds of small
+// parts the numbers would cover one another and their neighbours, and drawing them all made every
+// zoom step slow. Zooming in shows them.
+bool fits(double label_width, double label_height, const SheetOutlines::Piece& piece, double k) {
+  return label_width <= piece.width * k && label_height <= piece.height * k;
 }
 
 std::vector<double> corners(geo::Point a, geo::Point b) {
@@ -49,6 +65,29 @@ std::vector<double> corners(geo::Point a, geo::Point b) {
 }
 
 }  // namespace
+
+SheetOutlines outlines_of(const twk_core::Sheet& sheet) {
+  SheetOutlines out;
+  out.pieces.reserve(sheet.placed.size());
+  for (const twk_core::Placed& p : sheet.placed) {
+    SheetOutlines::Piece piece;
+    for (const geo::Geometry& poly : p.geom.members()) {
+      if (poly.kind() != geo::Kind::polygon || poly.is_empty()) continue;
+      piece.rings.push_back({flat(poly.exterior_ring()), false});
+      for (const geo::Geometry& hole : poly.interior_rings())
+        piece.rings.push_back({flat(hole), true});
+    }
+    if (!p.geom.is_empty()) {
+      piece.label = geo::point_on_surface(p.geom).xy();
+      geo::Bounds b = p.geom.bounds();
+      piece.width = b.x1 - b.x0;
+      piece.height = b.y1 - b.y0;
+    }
+    out.area += p.geom.area();
+    out.pieces.push_back(std::move(piece));
+  }
+  return out;
+}
 
 LayoutView::LayoutView(tk::Interpreter& root_, const PartsList& parts, tk::StringVar& status,
                        CutLabel& sheet_label, std::string canvas)
@@ -100,6 +139,7 @@ void LayoutView::show(std::shared_ptr<twk_core::Result> result) {
   undo_.clear();
   edited_ = false;
   conflicts_.clear();
+  outlines_.clear();
   if (result_) {
     sheet_i_ = 0;
     view_parts_ = false;
@@ -112,7 +152,7 @@ void LayoutView::show(std::shared_ptr<twk_core::Result> result) {
 void LayoutView::zoom_to(double zoom, std::pair<double, double> pan) {
   zoom_ = zoom;
   pan_ = pan;
-  draw();
+  _refresh();
 }
 
 const std::set<std::size_t>& LayoutView::conflicts(int si) const {
@@ -122,6 +162,19 @@ const std::set<std::size_t>& LayoutView::conflicts(int si) const {
   return *found;
 }
 
+const SheetOutlines& LayoutView::_outlines(int si) {
+  if (outlines_.size() != result_->sheets.size()) outlines_.assign(result_->sheets.size(), {});
+  std::optional<SheetOutlines>& found = outlines_.at(static_cast<std::size_t>(si));
+  if (!found) found = outlines_of(result_->sheets[si]);
+  return *found;
+}
+
+void LayoutView::_forget(int si) {
+  auto i = static_cast<std::size_t>(si);
+  if (i < conflicts_.size()) conflicts_[i].reset();
+  if (i < outlines_.size()) outlines_[i].reset();
+}
+
 std::pair<double, double> LayoutView::_canvas_size() const {
   return {static_cast<double>(root.call_int({"winfo", "width", cv_})),
           static_cast<double>(root.call_int({"winfo", "height", cv_}))};
@@ -129,6 +182,7 @@ std::pair<double, double> LayoutView::_canvas_size() const {
 
 void LayoutView::draw() {
   cv_.call({"delete", "all"});
+  drawn_.reset();
   if (result_ && !result_->sheets.empty() && !view_parts_) {
     if (sheet_i_ < 0 || sheet_i_ >= static_cast<int>(result_->sheets.size())) sheet_i_ = 0;
     const twk_core::Settings& S = result_->settings;
@@ -153,6 +207,7 @@ void LayoutView::_draw_sheet() {
   auto [cw, ch] = _canvas_size();
   const Transform xf = fit_sheet(L, W, cw, ch, zoom_, pan_);
   xf_ = xf;
+  Drawn drawn{.result = result_.get(), .sheet = sheet_i_, .canvas = {cw, ch}};
 
   tk::create_item(cv_, "rectangle", corners(xf.P(0, 0), xf.P(L, W)),
                   {"-fill", PAPER, "-outline", SHEET_EDGE, "-width", 1.5});
@@ -161,32 +216,10 @@ void LayoutView::_draw_sheet() {
     tk::create_item(cv_, "rectangle", corners(xf.P(m, m), xf.P(L - m, W - m)),
                     {"-fill", "", "-outline", MARGIN_LINE, "-dash", tk::list({2, 4})});
 
+  drawn.selected = _selected();
+  _draw_pieces(xf, drawn);
+  double area = _outlines(sheet_i_).area;
   const std::set<std::size_t>& conflicting = conflicts(sheet_i_);
-  std::optional<std::size_t> selected;
-  if (sel_ && sel_->first == sheet_i_) selected = static_cast<std::size_t>(sel_->second);
-  const tk::Word label_font = tk::list({"Segoe UI", 8});
-  double area = 0.0;
-  for (std::size_t n = 0; n < sheet.placed.size(); ++n) {
-    const twk_core::Placed& p = sheet.placed[n];
-    Colours c = colours_of(conflicting.count(n) > 0, selected == n);
-    tk::Word tag(common::strprintf("p%zu", n));
-    for (const geo::Geometry& poly : p.geom.members()) {
-      if (poly.kind() != geo::Kind::polygon || poly.is_empty()) continue;
-      tk::create_item(cv_, "polygon", canvas_ring(poly.exterior_ring(), xf),
-                      {"-fill", c.fill, "-outline", c.outline, "-tags", tag});
-      for (const geo::Geometry& hole : poly.interior_rings())
-        tk::create_item(cv_, "polygon", canvas_ring(hole, xf),
-                        {"-fill", PAPER, "-outline", c.outline, "-tags", tag});
-    }
-    if (!p.geom.is_empty()) {
-      geo::Point spot = geo::point_on_surface(p.geom).xy();
-      geo::Point at = xf.P(spot.x, spot.y);
-      tk::create_item(cv_, "text", {at.x, at.y},
-                      {"-text", std::to_string(p.part + 1), "-fill", LABEL_INK, "-font", label_font,
-                       "-tags", tag});
-    }
-    area += p.geom.area();
-  }
 
   if (sheet_i_ + 1 == static_cast<int>(result_->sheets.size())) {
     if (std::optional<twk_core::Offcut> off = result_->offcut()) {
@@ -209,6 +242,107 @@ void LayoutView::_draw_sheet() {
     header += common::strprintf(
         "   \u00b7   \u26a0 %zu part(s) too close or outside the sheet (red)", conflicting.size());
   l_sheet_.set(header);
+  drawn_ = std::move(drawn);
+}
+
+void LayoutView::_draw_pieces(const Transform& xf, Drawn& drawn) {
+  const twk_core::Sheet& sheet = result_->sheets[sheet_i_];
+  const std::set<std::size_t>& conflicting = conflicts(sheet_i_);
+  const SheetOutlines& outlines = _outlines(sheet_i_);
+  if (!_sheet_font) _sheet_font = std::make_unique<tk::Font>(root, tk::list({"Segoe UI", 8}));
+  drawn.label_height = static_cast<double>(_sheet_font->ascent());
+  std::map<int, double> label_widths;  // of each part type's number
+  // One value of each word for all items, so that Tcl keeps what it looked up in it.
+  const tk::Word paper(PAPER), ink(LABEL_INK), polygon("polygon"), text_kind("text"),
+      fill_opt("-fill"), outline_opt("-outline"), tags_opt("-tags"), text_opt("-text"),
+      font_opt("-font"), state_opt("-state"), normal("normal"), hidden("hidden"),
+      font(*_sheet_font);
+  std::vector<tk::Word> fills, edges;
+  for (int look = 0; look < 4; ++look) {
+    Colours c = colours_of(look % 2 == 1, look >= 2);
+    fills.emplace_back(c.fill);
+    edges.emplace_back(c.outline);
+  }
+  for (std::size_t n = 0; n < sheet.placed.size(); ++n) {
+    const SheetOutlines::Piece& piece = outlines.pieces[n];
+    std::size_t look = (drawn.selected == n ? 2 : 0) + (conflicting.count(n) > 0 ? 1 : 0);
+    tk::Word tag(common::strprintf("p%zu", n));
+    std::vector<long long>& outline_ids = drawn.outlines.emplace_back();
+    std::vector<long long>& hole_ids = drawn.holes.emplace_back();
+    for (const SheetOutlines::Ring& ring : piece.rings)
+      (ring.hole ? hole_ids : outline_ids)
+          .push_back(tk::create_item(
+              cv_, polygon, on_canvas(ring.xy, xf),
+              {fill_opt, ring.hole ? paper : fills[look], outline_opt, edges[look], tags_opt, tag}));
+    std::optional<Drawn::Label>& label = drawn.labels.emplace_back();
+    if (!piece.label) continue;
+    int part = sheet.placed[n].part;
+    std::string text = std::to_string(part + 1);
+    auto known = label_widths.find(part);
+    double width = known != label_widths.end()
+                       ? known->second
+                       : label_widths[part] = static_cast<double>(_sheet_font->measure(text));
+    label = Drawn::Label{.width = width, .shown = fits(width, drawn.label_height, piece, xf.k)};
+    geo::Point at = xf.P(piece.label->x, piece.label->y);
+    label->id =
+        tk::create_item(cv_, text_kind, {at.x, at.y},
+                        {text_opt, text, fill_opt, ink, font_opt, font, tags_opt, tag, state_opt,
+                         label->shown ? normal : hidden});
+  }
+}
+
+std::optional<std::size_t> LayoutView::_selected() const {
+  if (sel_ && sel_->first == sheet_i_) return static_cast<std::size_t>(sel_->second);
+  return std::nullopt;
+}
+
+void LayoutView::_refresh() {
+  bool current = drawn_ && xf_ && !view_parts_ && result_ && drawn_->result == result_.get() &&
+                 drawn_->sheet == sheet_i_ && drawn_->canvas == _canvas_size();
+  if (!current) {
+    draw();
+    return;
+  }
+  const twk_core::Settings& S = result_->settings;
+  Transform to = fit_sheet(drawn_length(S, result_->sheets[sheet_i_]), S.sheet_width,
+                           drawn_->canvas.first, drawn_->canvas.second, zoom_, pan_);
+  const Transform& from = *xf_;
+  if (to.k != from.k || to.ox != from.ox || to.oy != from.oy) {
+    // Every item scaled about the sheet's drawn corner and moved with it lies where a drawing
+    // with the new transform puts it: both map sheet points linearly.
+    double f = to.k / from.k;
+    cv_.call({"scale", "all", from.ox, from.oy, f, f});
+    cv_.call({"move", "all", to.ox - from.ox, to.oy - from.oy});
+    xf_ = to;
+    _show_labels();
+  }
+  std::optional<std::size_t> selected = _selected();
+  if (selected != drawn_->selected) {
+    if (drawn_->selected) _colour(*drawn_->selected, false);
+    if (selected) _colour(*selected, true);
+    drawn_->selected = selected;
+  }
+}
+
+void LayoutView::_show_labels() {
+  const std::vector<SheetOutlines::Piece>& pieces = _outlines(sheet_i_).pieces;
+  for (std::size_t n = 0; n < drawn_->labels.size() && n < pieces.size(); ++n) {
+    std::optional<Drawn::Label>& label = drawn_->labels[n];
+    if (!label) continue;
+    bool shown = fits(label->width, drawn_->label_height, pieces[n], xf_->k);
+    if (shown == label->shown) continue;
+    cv_.call({"itemconfigure", label->id, "-state", shown ? "normal" : "hidden"});
+    label->shown = shown;
+  }
+}
+
+void LayoutView::_colour(std::size_t n, bool selected) {
+  if (n >= drawn_->outlines.size()) return;
+  Colours c = colours_of(conflicts(sheet_i_).count(n) > 0, selected);
+  for (long long id : drawn_->outlines[n])
+    cv_.call({"itemconfigure", id, "-fill", c.fill, "-outline", c.outline});
+  for (long long id : drawn_->holes[n])
+    cv_.call({"itemconfigure", id, "-outline", c.outline});
 }
 
 void LayoutView::_show_parts() {
@@ -236,7 +370,7 @@ void LayoutView::_wheel(const tk::Event& e) {
   if (!step) return;
   zoom_ = step->zoom;
   pan_ = step->pan;
-  draw();
+  _refresh();
 }
 
 void LayoutView::_pan_start(const tk::Event& e) {
@@ -247,13 +381,13 @@ void LayoutView::_pan_move(const tk::Event& e) {
   if (!pan_from_ || !xf_ || zoom_ == 1.0) return;
   pan_ = {pan_.first + e.x - pan_from_->first, pan_.second + e.y - pan_from_->second};
   pan_from_ = {e.x, e.y};
-  draw();
+  _refresh();
 }
 
 void LayoutView::_fit() {
   zoom_ = 1.0;
   pan_ = {0.0, 0.0};
-  draw();
+  _refresh();
 }
 
 geo::Point LayoutView::_to_mm(double sx, double sy) const {

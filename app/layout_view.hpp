@@ -40,6 +40,24 @@ struct Drag {
   int sheet = 0, placed = 0;
 };
 
+// What a sheet drawing needs of the parts on a sheet, in sheet mm, read once from their
+// geometries: only an edit of the sheet changes it, and zoom and pan steps redraw the sheet many
+// times a second.
+struct SheetOutlines {
+  struct Ring {
+    std::vector<double> xy;  // x1 y1 x2 y2 ..., closing vertex included
+    bool hole = false;
+  };
+  struct Piece {
+    std::vector<Ring> rings;  // of each polygon its outline, then its holes
+    std::optional<geo::Point> label;  // where its number goes; none for an empty geometry
+    double width = 0.0, height = 0.0;  // of its bounding box
+  };
+  std::vector<Piece> pieces;  // in the order of the sheet's placed parts
+  double area = 0.0;          // of all placed parts, holes not counted
+};
+SheetOutlines outlines_of(const twk_core::Sheet& sheet);
+
 // The canvas in the middle of the window: one sheet of the shown layout fitted to it, zoomed
 // about the pointer and shifted by a pan, or the parts overview; the selection, the hand edits of
 // the shown layout with their undo, and the job summary in the status line after each edit.
@@ -148,6 +166,40 @@ class LayoutView {
   bool view_parts_ = false;
   // The conflicts of each sheet of the shown result, measured when first drawn or asked for.
   mutable std::vector<std::optional<std::set<std::size_t>>> conflicts_;
+  // What the canvas shows of the last sheet drawing, so that a zoom, a pan or a new selection
+  // changes its items in place: drawing thousands of parts again takes a quarter of a second.
+  struct Drawn {
+    const twk_core::Result* result = nullptr;
+    int sheet = 0;
+    std::pair<double, double> canvas;  // its size
+    std::optional<std::size_t> selected;
+    std::vector<std::vector<long long>> outlines, holes;  // item ids of each placed part
+    struct Label {
+      long long id = 0;
+      double width = 0.0;  // in pixels
+      bool shown = false;
+    };
+    std::vector<std::optional<Label>> labels;  // of each placed part
+    double label_height = 0.0;                 // of a digit, in pixels
+  };
+  std::optional<Drawn> drawn_;
+  // Brings the canvas to the view's state: in place when it shows the sheet drawing of this
+  // state but for the transform and the selection, else drawn afresh.
+  void _refresh();
+  // The placed parts of the shown sheet, their items recorded in `drawn`.
+  void _draw_pieces(const Transform& xf, Drawn& drawn);
+  void _colour(std::size_t n, bool selected);
+  // Shows the number of each placed part that fits inside the part's box at the scale of the
+  // transform, and hides the others.
+  void _show_labels();
+  std::unique_ptr<tk::Font> _sheet_font;
+  // The placed index of the selection when it lies on the shown sheet.
+  std::optional<std::size_t> _selected() const;
+  // The outlines of each sheet of the shown result, read when first drawn.
+  std::vector<std::optional<SheetOutlines>> outlines_;
+  const SheetOutlines& _outlines(int si);
+  // Forgets what was measured of sheet `si`, after an edit of it.
+  void _forget(int si);
 
   // What the parts overview keeps between its drawing and the pointer's visits: the full label
   // of each part type and the label font.

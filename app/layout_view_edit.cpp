@@ -42,9 +42,16 @@ std::optional<int> LayoutView::_hit(double sx, double sy) const {
   geo::Point at = _to_mm(sx, sy);
   geo::Geometry point = geo::point(at.x, at.y);
   const std::vector<twk_core::Placed>& placed = result_->sheets[sheet_i_].placed;
-  // The part drawn last lies on top.
-  for (int n = static_cast<int>(placed.size()) - 1; n >= 0; --n)
-    if (geo::contains(geo::buffer(placed[n].geom, PICK_PIXELS / xf_->k), point)) return n;
+  double reach = PICK_PIXELS / xf_->k;
+  // The part drawn last lies on top. Only parts whose box, widened by the reach, holds the
+  // point can be under it; the widened outline of the others is not worth making.
+  for (int n = static_cast<int>(placed.size()) - 1; n >= 0; --n) {
+    if (placed[n].geom.is_empty()) continue;
+    geo::Bounds b = placed[n].geom.bounds();
+    if (at.x < b.x0 - reach || at.x > b.x1 + reach || at.y < b.y0 - reach || at.y > b.y1 + reach)
+      continue;
+    if (geo::contains(geo::buffer(placed[n].geom, reach), point)) return n;
+  }
   return std::nullopt;
 }
 
@@ -62,7 +69,7 @@ void LayoutView::_down(const tk::Event& e) {
     sel_.reset();
     drag_.reset();
   }
-  draw();
+  _refresh();
 }
 
 void LayoutView::_motion(const tk::Event& e) {
@@ -71,6 +78,7 @@ void LayoutView::_motion(const tk::Event& e) {
   double mx = e.x - d.x, my = e.y - d.y;
   // Only the canvas items follow the pointer; the result changes once, at the release.
   cv_.call({"move", common::strprintf("p%d", d.placed), mx, my});
+  drawn_.reset();  // the canvas no longer shows the layout as it is
   d.dx += mx / xf_->k;
   d.dy -= my / xf_->k;  // canvas y runs down, sheet y up
   d.x = e.x;
@@ -86,7 +94,7 @@ void LayoutView::_up(const tk::Event&) {
   if (same_part && (std::fabs(d.dx) > 1e-6 || std::fabs(d.dy) > 1e-6))
     _edit(moved_by(d.dx, d.dy), 0.0);
   else
-    draw();
+    _refresh();
 }
 
 void LayoutView::_edit(const std::function<geo::Geometry(const geo::Geometry&)>& fn, double drot) {
@@ -152,7 +160,7 @@ void LayoutView::_undo() {
 }
 
 void LayoutView::_edited(int si) {
-  if (static_cast<std::size_t>(si) < conflicts_.size()) conflicts_[si].reset();
+  _forget(si);
   draw();
   _summary();
   if (edits) edits();

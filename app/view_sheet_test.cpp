@@ -284,6 +284,85 @@ TEST_F(ViewTest, MiddleOrRightDragPansOnlyWhenZoomedAndADoubleClickFits) {
   EXPECT_DOUBLE_EQ(app->view().transform()->oy, fitted.oy);
 }
 
+// Zoom, pan, fit and picking change the items of the drawn sheet in place, as they must on a
+// sheet of thousands of parts; what the canvas then shows is what a drawing afresh shows. A
+// part's number shows only where it fits inside the part.
+TEST_F(ViewTest, ZoomPanAndPickingChangeTheSheetInPlaceAsADrawingAfreshWould) {
+  open();
+  give_parts({part("a", 200, 200), part("b", 100, 100), part("c", 300, 300)});
+  twk_core::Result r = crowded();
+  r.sheets[0].placed.push_back(piece(2, 2000, 700, 20, 20));
+  install(std::move(r));
+  struct Item {
+    std::string kind, fill, outline, state;
+    std::vector<double> xy;
+  };
+  auto shown = [&] {
+    std::vector<Item> out;
+    for (const std::string& id : items()) {
+      Item item{.kind = kind(id), .state = option(id, "-state"), .xy = coords(id)};
+      item.fill = option(id, "-fill");
+      if (item.kind != "text") item.outline = option(id, "-outline");
+      out.push_back(item);
+    }
+    return out;
+  };
+  auto label_state = [&] { return option(of_kind("text", "p4").at(0), "-state"); };
+  auto at = [&](double x, double y) {
+    geo::Point p = app->view().transform()->P(x, y);
+    return std::pair{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+  };
+  auto wheel = [&](int steps, std::pair<int, int> where) {
+    for (int i = 0; i < std::abs(steps); ++i)
+      event(steps > 0 ? "<Button-4>" : "<Button-5>", where.first, where.second);
+  };
+  auto click = [&](std::pair<int, int> where) {
+    event("<Button-1>", where.first, where.second);
+    event("<ButtonRelease-1>", where.first, where.second);
+  };
+  EXPECT_EQ(label_state(), "hidden");  // 20 mm of a 3000 mm sheet are a few pixels
+  EXPECT_EQ(option(of_kind("text", "p3").at(0), "-state"), "normal");
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  for (const Step& step : {
+           Step{"zoom in about the small part", [&] { wheel(6, at(2010, 710)); }},
+           Step{"pan", [&] {
+                  event("<ButtonPress-2>", 200, 200);
+                  event("<B2-Motion>", 230, 185, {"-state", 512});
+                }},
+           Step{"pick a conflicting part", [&] { click(at(450, 150)); }},
+           Step{"pick another part", [&] { click(at(2010, 710)); }},
+           Step{"zoom out a little", [&] { wheel(-2, {300, 200}); }},
+           Step{"pick nothing", [&] { click(at(1500, 1400)); }},
+           Step{"fit", [&] { driver.double_click(cv(), 50, 50, 3); }},
+       }) {
+    std::vector<std::string> ids = items();
+    step.act();
+    EXPECT_EQ(items(), ids) << step.what << ": the items are kept";
+    std::vector<Item> in_place = shown();
+    app->view().draw();
+    std::vector<Item> afresh = shown();
+    ASSERT_EQ(in_place.size(), afresh.size()) << step.what;
+    for (std::size_t i = 0; i < afresh.size(); ++i) {
+      EXPECT_EQ(in_place[i].kind, afresh[i].kind) << step.what << ", item " << i;
+      EXPECT_EQ(in_place[i].fill, afresh[i].fill) << step.what << ", item " << i;
+      EXPECT_EQ(in_place[i].outline, afresh[i].outline) << step.what << ", item " << i;
+      EXPECT_EQ(in_place[i].state, afresh[i].state) << step.what << ", item " << i;
+      ASSERT_EQ(in_place[i].xy.size(), afresh[i].xy.size()) << step.what << ", item " << i;
+      for (std::size_t c = 0; c < afresh[i].xy.size(); ++c)
+        EXPECT_NEAR(in_place[i].xy[c], afresh[i].xy[c], 1e-6) << step.what << ", item " << i;
+    }
+    if (std::string(step.what) == "zoom in about the small part") {
+      EXPECT_EQ(label_state(), "normal");
+    }
+  }
+  EXPECT_FALSE(app->view().sel());
+  EXPECT_EQ(label_state(), "hidden");
+}
+
 TEST_F(ViewTest, SheetButtonsStepAroundTheSheetsBothWays) {
   open();
   tk::Widget prev = widget(".body.mid.nav.prev"), next = widget(".body.mid.nav.next");

@@ -1,12 +1,31 @@
 #include "tk/widget.hpp"
 
 #include <atomic>
+#include <charconv>
+#include <cmath>
 
 namespace tk {
 
 namespace {
 
 std::atomic<unsigned long long> g_font_counter{0};
+
+// Coordinates as the text of a list, each number in its shortest exact form. Tk reads an item's
+// coordinates as text (it looks for the first option among its words), so a list of numbers
+// would be printed by Tcl at full precision, digit by digit: on a sheet of thousands of parts that
+// printing took most of a redraw. Numbers that are not finite keep Tcl's own spelling.
+Word coordinate_text(const std::vector<double>& coords) {
+  std::string text;
+  text.reserve(coords.size() * 12);
+  char buf[32];
+  for (double v : coords) {
+    if (!std::isfinite(v)) return Word(coords);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (!text.empty()) text += ' ';
+    text.append(buf, end);
+  }
+  return Word(text);
+}
 
 }  // namespace
 
@@ -47,9 +66,9 @@ Widget make(Interpreter& tcl, std::string_view type, std::string path, const Wor
   return Widget(tcl, std::move(path));
 }
 
-long long create_item(const Widget& canvas, std::string_view kind,
+long long create_item(const Widget& canvas, const Word& kind,
                       const std::vector<double>& coords, const Words& options) {
-  Words words{canvas, "create", kind, Word(coords)};
+  Words words{canvas, "create", kind, coordinate_text(coords)};
   words.insert(words.end(), options.begin(), options.end());
   return canvas.tcl().call_int(words);
 }
@@ -76,6 +95,10 @@ int Font::measure(std::string_view text) const {
 
 int Font::linespace() const {
   return static_cast<int>(tcl_.call_int({"font", "metrics", name_, "-linespace"}));
+}
+
+int Font::ascent() const {
+  return static_cast<int>(tcl_.call_int({"font", "metrics", name_, "-ascent"}));
 }
 
 }  // namespace tk

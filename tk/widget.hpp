@@ -42,7 +42,7 @@ Widget make(Interpreter& tcl, std::string_view type, std::string path, const Wor
 
 // Creates a canvas item of `kind` ("polygon", "line", "rectangle", "text", ...) at the flat
 // coordinates x1 y1 x2 y2 ..., passed as one list of numbers, and returns the item's id.
-long long create_item(const Widget& canvas, std::string_view kind,
+long long create_item(const Widget& canvas, const Word& kind,
                       const std::vector<double>& coords, const Words& options = {});
 
 // A named font for drawing and measuring. It is deleted when this object goes; widgets and
@@ -59,6 +59,8 @@ class Font {
   int measure(std::string_view text) const;
   // The line height in pixels.
   int linespace() const;
+  // How far the tallest characters reach above the baseline, in pixels.
+  int ascent() const;
   const std::string& name() const { return name_; }
   operator Word() const { return Word(name_); }
 

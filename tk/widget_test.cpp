@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 
@@ -69,6 +70,16 @@ TEST_F(WidgetTest, CanvasItemsTakeCoordinateLists) {
   EXPECT_GT(id, 0);
   EXPECT_EQ(tk::split_list(tk::Word(cv.call({"coords", id}))),
             (std::vector<std::string>{"10.0", "10.0", "50.5", "10.0", "30.0", "40.0"}));
+  // Negative, tiny and long fractions come back exactly; a negative first number is no option.
+  std::vector<double> exact{-0.1, 1.0 / 3, 1e-9, -123456.789012345, 2.5e6, 0.0};
+  long long line = tk::create_item(cv, "line", exact);
+  std::vector<double> back;
+  for (const std::string& c : tk::split_list(tk::Word(cv.call({"coords", line})))) {
+    double v = 0.0;
+    std::from_chars(c.data(), c.data() + c.size(), v);
+    back.push_back(v);
+  }
+  EXPECT_EQ(back, exact);
   long long text = tk::create_item(cv, "text", {5, 5}, {"-text", "[exit]"});
   EXPECT_EQ(cv.call({"itemcget", text, "-text"}), "[exit]");
   EXPECT_EQ(cv.call({"find", "withtag", "p0"}), std::to_string(id));
