@@ -2,6 +2,7 @@
 // handlers that change what it shows: the sheet, the zoom and the pan, or the parts overview.
 #include "app/layout_view.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -99,7 +100,10 @@ LayoutView::LayoutView(tk::Interpreter& root_, const PartsList& parts, tk::Strin
       // short screen the status line keeps its lines rather than losing them to the canvas.
       cv_(tk::make(root_, "canvas", std::move(canvas),
                    {"-background", BG, "-highlightthickness", 0, "-height", 100})),
+      sb_(tk::make(root_, "ttk::scrollbar", cv_.child("sb"),
+                   {"-orient", "vertical", "-command", tk::list({cv_, "yview"})})),
       ui(root_) {
+  cv_.configure({"-yscrollcommand", tk::list({sb_, "set"})});
   _bind();
 }
 
@@ -181,6 +185,8 @@ std::pair<double, double> LayoutView::_canvas_size() const {
 }
 
 void LayoutView::draw() {
+  if (!xf_ && overview_height_ > 0)
+    overview_top_ = common::parse_float(cv_.call({"canvasy", 0}));
   cv_.call({"delete", "all"});
   drawn_.reset();
   if (result_ && !result_->sheets.empty() && !view_parts_) {
@@ -207,6 +213,9 @@ void LayoutView::_draw_sheet() {
   auto [cw, ch] = _canvas_size();
   const Transform xf = fit_sheet(L, W, cw, ch, zoom_, pan_);
   xf_ = xf;
+  // Canvas coordinates are window coordinates while a sheet is shown: the pointer's events
+  // map to sheet points through the transform alone.
+  _scroll_region(0, 0);
   Drawn drawn{.result = result_.get(), .sheet = sheet_i_, .canvas = {cw, ch}};
 
   tk::create_item(cv_, "rectangle", corners(xf.P(0, 0), xf.P(L, W)),
@@ -345,6 +354,20 @@ void LayoutView::_colour(std::size_t n, bool selected) {
     cv_.call({"itemconfigure", id, "-outline", c.outline});
 }
 
+void LayoutView::_scroll_region(double height, double step) {
+  overview_height_ = height;
+  if (height > 0) {
+    overview_step_ = step;
+    cv_.configure({"-scrollregion", tk::list({0, 0, _canvas_size().first, height})});
+    root.call({"place", sb_, "-relx", 1, "-rely", 0, "-relheight", 1, "-anchor", "ne"});
+    cv_.call({"yview", "moveto", overview_top_ / height});
+  } else {
+    cv_.configure({"-scrollregion", ""});
+    root.call({"place", "forget", sb_});
+    cv_.call({"yview", "moveto", 0});
+  }
+}
+
 void LayoutView::_show_parts() {
   view_parts_ = true;
   draw();
@@ -363,6 +386,14 @@ void LayoutView::_sheet(int d) {
 }
 
 void LayoutView::_wheel(const tk::Event& e) {
+  // Over the parts overview the wheel scrolls, when there is more of it than the canvas shows.
+  if (!xf_ && overview_height_ > 0) {
+    double top = common::parse_float(cv_.call({"canvasy", 0}));
+    double end = std::max(overview_height_ - _canvas_size().second, 0.0);
+    top = std::clamp(top + (e.delta > 0 ? -overview_step_ : overview_step_), 0.0, end);
+    cv_.call({"yview", "moveto", top / overview_height_});
+    return;
+  }
   if (!xf_ || !result_ || sheet_i_ >= static_cast<int>(result_->sheets.size())) return;
   auto [cw, ch] = _canvas_size();
   double L = drawn_length(result_->settings, result_->sheets[sheet_i_]);

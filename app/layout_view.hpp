@@ -152,6 +152,17 @@ class LayoutView {
   tk::StringVar& v_status;
   CutLabel& l_sheet_;
   tk::Widget cv_;
+  // The parts overview's scroll bar, over the canvas's right edge while the overview is taller
+  // than the canvas.
+  tk::Widget sb_;
+  // The height of the overview's grid while it is taller than the canvas, else 0; and how far
+  // down it was scrolled when last left, in pixels.
+  double overview_height_ = 0.0;
+  double overview_top_ = 0.0;
+  double overview_step_ = 0.0;  // of one wheel step
+  // Lets the canvas scroll over `height` pixels in steps of `step`, or not at all when `height`
+  // is 0, from the top of the overview when last left.
+  void _scroll_region(double height, double step);
 
   std::shared_ptr<twk_core::Result> result_;
   int sheet_i_ = 0;

@@ -3,6 +3,7 @@
 // quantity. Pointing at a thumbnail puts its full label in the status line.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 
 #include "app/constants.hpp"
@@ -27,6 +28,7 @@ void LayoutView::_draw_parts() {
   double ch = std::max(height, MIN_CANVAS);
   _hover_labels.clear();
   if (parts_.empty()) {
+    _scroll_region(0, 0);
     l_sheet_.set("No parts yet");
     tk::create_item(cv_, "text", {cw / 2, ch / 2},
                     {"-text", "Add DXF or SVG files  (Add files\u2026)", "-fill", "#777", "-font",
@@ -38,7 +40,11 @@ void LayoutView::_draw_parts() {
                        " \u00b7 " + counted(parts_._pcs(), "piece", "pieces");
   l_sheet_.set(result_ ? counts : counts + " \u2014 press NEST to lay them out");
 
-  const Grid g = overview_grid(parts_.size(), cw, ch);
+  Grid g = overview_grid(parts_.size(), cw, ch);
+  // A grid taller than the canvas scrolls, and leaves room for the scroll bar beside it.
+  if (g.height() > ch) g = overview_grid(parts_.size(), cw - root.call_int({"winfo", "reqwidth", sb_}), ch);
+  bool scrolls = g.height() > ch;
+  _scroll_region(scrolls ? g.height() : 0, std::round(g.cell_h / 2));
   double big = 0.0;
   for (const twk_core::Part& p : parts_) {
     twk_core::Size s = p.size();

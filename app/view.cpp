@@ -103,9 +103,13 @@ Grid overview_grid(std::size_t n, double cw, double ch) {
   ch = floor_side(ch);
   double count = static_cast<double>(n);
   double ideal = common::round_half_even(std::sqrt(count * cw / ch));
-  int cols = static_cast<int>(std::max(1.0, std::min(count, ideal)));
+  double widest = std::floor((cw - 20) / MIN_CELL_W);
+  int cols = static_cast<int>(std::max(1.0, std::min({count, ideal, widest})));
   int rows = std::max(1, static_cast<int>((n + cols - 1) / cols));
-  return {.cols = cols, .rows = rows, .cell_w = (cw - 20) / cols, .cell_h = (ch - 20) / rows};
+  return {.cols = cols,
+          .rows = rows,
+          .cell_w = (cw - 20) / cols,
+          .cell_h = std::max((ch - 20) / rows, MIN_CELL_H)};
 }
 
 std::vector<std::string> short_names(const std::vector<std::string>& names) {

@@ -66,13 +66,24 @@ std::optional<ZoomStep> zoom_about(const Transform& xf, double zoom, int delta, 
 // negative angle, whose sum with 360 rounds to 360.
 double reduce_degrees(double angle);
 
+// The smallest cell of the parts overview in which a thumbnail and its label can be read: the
+// label keeps room for the row number, the quantity and a few characters of the name, and the
+// thumbnail 60 pixels of height.
+inline constexpr double MIN_CELL_W = 120.0;
+inline constexpr double MIN_CELL_H = 100.0;
+
 // The grid of the parts overview: n thumbnails in a cw × ch canvas (sides at least
-// MIN_CANVAS), columns following the canvas's aspect ratio, a 10-pixel border around it.
+// MIN_CANVAS), columns following the canvas's aspect ratio, a 10-pixel border around it. Cells
+// are never narrower than MIN_CELL_W (fewer columns instead) nor lower than MIN_CELL_H; rows
+// that then do not fit the canvas's height are scrolled to.
 struct Grid {
   int cols = 1;
   int rows = 1;
   double cell_w = 0.0;
   double cell_h = 0.0;
+
+  // The height of the whole grid with its border.
+  double height() const { return 20 + rows * cell_h; }
 };
 Grid overview_grid(std::size_t n, double cw, double ch);
 

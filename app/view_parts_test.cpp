@@ -1,4 +1,8 @@
 // The parts overview on the canvas: thumbnails, labels, highlights and the hover text.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/view_test_support.hpp"
 
 namespace twk_app::test {
@@ -124,17 +128,65 @@ TEST_F(ViewTest, PointingAtAPartTypeShowsItsFullLabelAsWritten) {
   EXPECT_THAT(dialogs.messages(), IsEmpty());
 }
 
-TEST_F(ViewTest, CellsTooSmallForAThumbnailKeepTheirLabelsOnly) {
+// Eighty part types: the cells keep a size at which thumbnails and labels can be read, and the
+// overview scrolls, by the wheel and by its scroll bar; pointing at a thumbnail scrolled into
+// view names its part type. A sheet never scrolls, and the overview comes back where it was left.
+TEST_F(ViewTest, ManyPartTypesKeepReadableCellsAndScroll) {
   open();
   std::vector<twk_core::Part> many;
-  for (int i = 0; i < 400; ++i)
-    many.push_back(part("p" + std::to_string(i), 10 + i, 10));
+  for (int i = 0; i < 80; ++i)
+    many.push_back(part("bracket-" + std::to_string(i + 1), 40 + i % 9 * 10, 30 + i % 5 * 10));
   give_parts(many);
   auto [cw, ch] = canvas_size(root, cv());
-  ASSERT_LT(overview_grid(400, cw, ch).cell_h, 40);
-  EXPECT_THAT(of_kind("polygon"), IsEmpty());
-  EXPECT_THAT(of_kind("text"), SizeIs(400));
-  EXPECT_THAT(items("pv399"), SizeIs(1));
+  tk::Widget sb(root, cv().child("sb"));
+  Grid g = overview_grid(80, cw - root.call_int({"winfo", "reqwidth", sb}), ch);
+  ASSERT_GT(g.height(), ch);
+  EXPECT_GE(g.cell_w, MIN_CELL_W);
+  EXPECT_GE(g.cell_h, MIN_CELL_H);
+  EXPECT_EQ(root.call_int({"winfo", "ismapped", sb}), 1);
+  EXPECT_THAT(of_kind("polygon"), SizeIs(80));
+  EXPECT_THAT(texts(), SizeIs(80));
+  geo::Bounds last = extent(coords(of_kind("polygon", "pv79")[0]));
+  EXPECT_GT(last.y0, ch);  // out of sight at first
+
+  auto top = [&] { return common::parse_float(cv().call({"canvasy", 0})); };
+  EXPECT_EQ(top(), 0);
+  event("<Button-5>", static_cast<int>(cw / 2), static_cast<int>(ch / 2));
+  EXPECT_DOUBLE_EQ(top(), std::round(g.cell_h / 2));
+  event("<Button-4>", static_cast<int>(cw / 2), static_cast<int>(ch / 2));
+  EXPECT_EQ(top(), 0);
+  // A click into the scroll bar's trough below its slider pages down; dragging the slider to
+  // the bar's end shows the end.
+  int sb_h = static_cast<int>(root.call_int({"winfo", "height", sb}));
+  int sb_x = static_cast<int>(root.call_int({"winfo", "width", sb})) / 2;
+  driver.click(sb, sb_x, sb_h - 30);
+  EXPECT_GT(top(), ch / 2);
+  std::vector<std::string> slider = root.call_list({sb, "get"});
+  int grip = static_cast<int>(
+      (common::parse_float(slider.at(0)) + common::parse_float(slider.at(1))) / 2 * sb_h);
+  ASSERT_EQ(sb.call({"identify", sb_x, grip}), "thumb");
+  for (auto [sequence, y] : {std::pair{"<ButtonPress-1>", grip}, std::pair{"<B1-Motion>", sb_h + 40},
+                             std::pair{"<ButtonRelease-1>", sb_h + 40}}) {
+    root.call({"event", "generate", sb, sequence, "-x", sb_x, "-y", y, "-state",
+               std::string(sequence) == "<ButtonPress-1>" ? 0 : 256});
+    driver.pump();
+  }
+  EXPECT_NEAR(top(), g.height() - ch, 1.0);
+  if (const char* shots = std::getenv("TWK_SHOTS"))
+    tk::testing::screenshot(widget("."), std::filesystem::path(shots) / "overview_80_types.png");
+
+  // The thumbnail of the last part type, now in view, answers the pointer.
+  event("<Motion>", static_cast<int>((last.x0 + last.x1) / 2),
+        static_cast<int>((last.y0 + last.y1) / 2 - top()));
+  EXPECT_EQ(app->status().get(), "80  bracket-80  \u00d7 1");
+
+  install(result_of({{piece(0, 5, 5, 100, 100)}}));
+  EXPECT_EQ(root.call_int({"winfo", "ismapped", sb}), 0);
+  EXPECT_EQ(top(), 0);
+  app->view()._show_parts();
+  driver.pump();
+  EXPECT_EQ(root.call_int({"winfo", "ismapped", sb}), 1);
+  EXPECT_NEAR(top(), g.height() - ch, 1.0);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(ReduceDegrees, KeepsEveryRotationWithinZeroTo360) {
   }
 }
 
-TEST(OverviewGrid, FollowsTheCanvasShapeRoundingHalvesToEven) {
+TEST(OverviewGrid, FollowsTheCanvasShapeRoundingHalvesToEvenWithReadableCells) {
   struct Case {
     std::size_t n;
     double cw, ch;
@@ -132,9 +132,12 @@ TEST(OverviewGrid, FollowsTheCanvasShapeRoundingHalvesToEven) {
   for (const Case& c : {Case{5, 1000, 500, 3, 2, 980.0 / 3, 240},
                         Case{5, 625, 500, 2, 3, 302.5, 160},  // sqrt(6.25) = 2.5 goes to 2
                         Case{1, 50, 1000, 1, 1, 30, 980},     // the root rounds to 0
-                        Case{1, 1, 1, 1, 1, 30, 30},          // not laid out: 50 × 50
+                        Case{1, 1, 1, 1, 1, 30, 100},  // not laid out: 50 × 50, cells still readable
                         Case{12, 1040, 540, 5, 3, 204, 520.0 / 3},
-                        Case{3, 2000, 100, 3, 1, 1980.0 / 3, 80}}) {  // never more columns than parts
+                        Case{3, 2000, 100, 3, 1, 1980.0 / 3, 100},  // never more columns than parts
+                        // Cells keep their least size: 11 columns would fit the shape, 5 the width.
+                        Case{80, 700, 450, 5, 16, 136, 100},
+                        Case{400, 1000, 500, 8, 50, 122.5, 100}}) {
     Grid g = overview_grid(c.n, c.cw, c.ch);
     EXPECT_EQ(g.cols, c.cols) << c.n << " in " << c.cw << "x" << c.ch;
     EXPECT_EQ(g.rows, c.rows) << c.n << " in " << c.cw << "x" << c.ch;
