@@ -3,6 +3,7 @@
 #include "app/layout_view.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -320,8 +321,16 @@ void LayoutView::_refresh() {
     // Every item scaled about the sheet's drawn corner and moved with it lies where a drawing
     // with the new transform puts it: both map sheet points linearly.
     double f = to.k / from.k;
-    cv_.call({"scale", "all", from.ox, from.oy, f, f});
-    cv_.call({"move", "all", to.ox - from.ox, to.oy - from.oy});
+    if (f == 1) {
+      cv_.call({"move", "all", to.ox - from.ox, to.oy - from.oy});
+    } else if (std::fabs(f - 1) < 0.01) {
+      cv_.call({"scale", "all", from.ox, from.oy, f, f});
+      cv_.call({"move", "all", to.ox - from.ox, to.oy - from.oy});
+    } else {
+      // In one pass over the items: the point that both transforms put in the same place.
+      cv_.call({"scale", "all", (to.ox - f * from.ox) / (1 - f), (to.oy - f * from.oy) / (1 - f),
+                f, f});
+    }
     xf_ = to;
     _show_labels();
   }

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -104,25 +106,44 @@ twk_core::Result layout(const std::vector<twk_core::Part>& types, int count) {
   return r;
 }
 
-struct Figures {
-  double median = 0.0, worst = 0.0;
-};
-
-Figures figures(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.back()};
+// The window thread's processor time, in milliseconds: what the window itself spent, whatever
+// else the machine runs meanwhile. The X server's own drawing is not in it.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Milliseconds from sending `event` with `fields` to the canvas until the X server has drawn
-// what it brought.
-double timed(tk::Interpreter& root, const tk::Widget& cv, const std::string& event,
-             const tk::Words& fields) {
+// Wall and processor milliseconds of each repetition of one action.
+struct Timings {
+  std::vector<double> wall, cpu;
+
+  // Runs `act` and waits until the X server has drawn what it brought.
+  void time(tk::Interpreter& root, const std::function<void()>& act) {
+    auto t0 = Clock::now();
+    double c0 = cpu_ms();
+    act();
+    root.call({"update"});
+    cpu.push_back(cpu_ms() - c0);
+    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+
+  void print(const char* what) const {
+    auto median = [](std::vector<double> ms) {
+      std::sort(ms.begin(), ms.end());
+      return ms[ms.size() / 2];
+    };
+    std::printf("%-16s %6zu %12.1f %12.1f %12.1f\n", what, wall.size(), median(wall),
+                *std::max_element(wall.begin(), wall.end()), median(cpu));
+  }
+};
+
+// Sends `event` with `fields` to the canvas.
+void send(tk::Interpreter& root, const tk::Widget& cv, const std::string& event,
+          const tk::Words& fields) {
   tk::Words words{"event", "generate", cv, event};
   words.insert(words.end(), fields.begin(), fields.end());
-  auto t0 = Clock::now();
   root.call(words);
-  root.call({"update"});
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 int run(const Options& o) {
@@ -144,61 +165,53 @@ int run(const Options& o) {
     driver.pump_for(300);
 
     auto result = std::make_shared<twk_core::Result>(layout(types, o.parts));
-    auto t0 = Clock::now();
-    app.view().show(result);
-    driver.pump();
-    double first = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    Timings first;
+    first.time(root, [&] { app.view().show(result); });
     const tk::Widget& cv = app.view().canvas();
     int cw = static_cast<int>(root.call_int({"winfo", "width", cv}));
     int ch = static_cast<int>(root.call_int({"winfo", "height", cv}));
     std::printf("%d parts on one sheet, %zu conflicting, canvas %d x %d\n", o.parts,
                 app.view().conflicts(0).size(), cw, ch);
-    std::printf("first drawing (conflicts measured): %.1f ms\n", first);
 
     // Wheel steps in and out about points that wander over the sheet, so that both the whole
     // sheet and magnified parts of it are drawn.
-    std::vector<double> wheel, pan;
+    Timings wheel, pan, click, whole;
     for (int i = 0; i < o.steps; ++i) {
       int x = cw / 4 + (i * 37) % (cw / 2), y = ch / 4 + (i * 23) % (ch / 2);
-      const char* button = (i / 4) % 2 == 0 ? "<Button-4>" : "<Button-5>";
-      wheel.push_back(timed(root, cv, button, {"-x", x, "-y", y}));
-      root.call({"event", "generate", cv, (i / 4) % 2 == 0 ? "<ButtonRelease-4>" : "<ButtonRelease-5>",
-                 "-x", x, "-y", y});
+      bool in = (i / 4) % 2 == 0;
+      wheel.time(root, [&] { send(root, cv, in ? "<Button-4>" : "<Button-5>", {"-x", x, "-y", y}); });
+      send(root, cv, in ? "<ButtonRelease-4>" : "<ButtonRelease-5>", {"-x", x, "-y", y});
     }
     // Pan motions at a magnification, with the middle button held.
     app.view().zoom_to(3.0, {0.0, 0.0});
     driver.pump();
-    root.call({"event", "generate", cv, "<Button-2>", "-x", cw / 2, "-y", ch / 2});
+    send(root, cv, "<Button-2>", {"-x", cw / 2, "-y", ch / 2});
     for (int i = 0; i < o.steps; ++i)
-      pan.push_back(timed(root, cv, "<B2-Motion>",
-                          {"-x", cw / 2 + (i % 10) * 7, "-y", ch / 2 + (i % 7) * 5, "-state", 512}));
-    root.call({"event", "generate", cv, "<ButtonRelease-2>", "-x", cw / 2, "-y", ch / 2});
-    // Clicks that pick a part low in the drawing order (the hit test looks from the top) and
-    // the drawing of the whole sheet afresh, as stepping to it draws it.
-    std::vector<double> click, whole;
+      pan.time(root, [&] {
+        send(root, cv, "<B2-Motion>",
+             {"-x", cw / 2 + (i % 10) * 7, "-y", ch / 2 + (i % 7) * 5, "-state", 512});
+      });
+    send(root, cv, "<ButtonRelease-2>", {"-x", cw / 2, "-y", ch / 2});
+    // Clicks that pick a part low in the drawing order (the hit test looks from the top), and
+    // the drawing of the whole sheet afresh, as stepping to it or an edit of it draws it.
     app.view()._fit();
     driver.pump();
     const twk_app::Transform xf = *app.view().transform();
     for (int i = 0; i < std::max(o.steps / 4, 3); ++i) {
       geo::Point at = xf.P(10 + (i % 5) * 62.0 + 15, 10 + 11);
-      click.push_back(timed(root, cv, "<Button-1>", {"-x", at.x, "-y", at.y}));
-      root.call({"event", "generate", cv, "<ButtonRelease-1>", "-x", at.x, "-y", at.y});
+      click.time(root, [&] { send(root, cv, "<Button-1>", {"-x", at.x, "-y", at.y}); });
+      send(root, cv, "<ButtonRelease-1>", {"-x", at.x, "-y", at.y});
       root.call({"update"});
-      auto a = Clock::now();
-      app.view().draw();
-      root.call({"update"});
-      whole.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+      whole.time(root, [&] { app.view().draw(); });
     }
     if (!app.view().sel()) throw std::runtime_error("the clicks picked no part");
-    Figures w = figures(wheel), p = figures(pan), c = figures(click), d = figures(whole);
-    std::printf("wheel step: median %.1f ms, worst %.1f ms (%d steps)\n", w.median, w.worst,
-                o.steps);
-    std::printf("pan motion: median %.1f ms, worst %.1f ms (%d motions)\n", p.median, p.worst,
-                o.steps);
-    std::printf("click on a part: median %.1f ms, worst %.1f ms (%zu clicks)\n", c.median,
-                c.worst, click.size());
-    std::printf("whole drawing: median %.1f ms, worst %.1f ms (%zu drawings)\n", d.median,
-                d.worst, whole.size());
+    std::printf("%-16s %6s %12s %12s %12s\n", "action", "times", "median ms", "worst ms",
+                "window cpu ms");
+    first.print("first drawing");
+    wheel.print("wheel step");
+    pan.print("pan motion");
+    click.print("click on a part");
+    whole.print("whole drawing");
     if (!dialogs.messages().empty()) {
       std::fprintf(stderr, "bench_view: the window showed a message\n");
       status = 1;
