@@ -2,7 +2,7 @@
 // out with real wheel events and panned with the middle button, each step timed from the event
 // to the end of the repaint on the X server. Needs a display (run it under xvfb-run).
 //
-//   bench_view [--parts N] [--steps S] [--canvas WxH]
+//   bench_view [--parts N] [--steps S] [--canvas WxH] [--png FILE]
 //
 // The parts (2000 by default) are rounded plates with a round hole and a notch, about 40 vertices
 // each, of 40 part types, in rows on a 3000 × 1500 sheet; a few pairs sit closer than the gap, so
@@ -37,6 +37,7 @@ struct Options {
   int parts = 2000;
   int steps = 40;
   int width = 1100, height = 700;
+  std::string png;  // a picture of the window after the first drawing, when given
 };
 
 int number(std::string_view text) {
@@ -57,6 +58,8 @@ Options read_options(int argc, char** argv) {
       o.parts = number(v);
     } else if (a == "--steps") {
       o.steps = number(v);
+    } else if (a == "--png") {
+      o.png = v;
     } else if (a == "--canvas") {
       std::size_t x = v.find('x');
       if (x == std::string_view::npos) throw std::runtime_error("--canvas takes WxH");
@@ -170,6 +173,7 @@ int run(const Options& o) {
     const tk::Widget& cv = app.view().canvas();
     int cw = static_cast<int>(root.call_int({"winfo", "width", cv}));
     int ch = static_cast<int>(root.call_int({"winfo", "height", cv}));
+    if (!o.png.empty()) tk::testing::screenshot(tk::Widget(root, "."), o.png);
     std::printf("%d parts on one sheet, %zu conflicting, canvas %d x %d\n", o.parts,
                 app.view().conflicts(0).size(), cw, ch);
 
