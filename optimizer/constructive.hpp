@@ -124,7 +124,7 @@ class Sheet {
   std::vector<double> line_y_;
   // The same along upright lines column_step_ apart, for searches along y; as many as the
   // layout reaches, at most MAX_UPRIGHT_LINES.
-  static constexpr std::size_t MAX_UPRIGHT_LINES = 1 << 20;
+  static constexpr std::size_t MAX_UPRIGHT_LINES = 1 << 16;
   double column_step_ = 1;
   // By axis: the lines across the strip, then the upright ones.
   std::vector<std::vector<Span>> covered_[2];
