@@ -68,26 +68,36 @@ std::vector<double> corners(geo::Point a, geo::Point b) {
 
 }  // namespace
 
+SheetOutlines::Piece SheetOutlines::piece_of(const twk_core::Placed& p) {
+  Piece piece;
+  for (const geo::Geometry& poly : p.geom.members()) {
+    if (poly.kind() != geo::Kind::polygon || poly.is_empty()) continue;
+    piece.rings.push_back({flat(poly.exterior_ring()), false});
+    for (const geo::Geometry& hole : poly.interior_rings())
+      piece.rings.push_back({flat(hole), true});
+  }
+  if (!p.geom.is_empty()) {
+    piece.label = geo::point_on_surface(p.geom).xy();
+    geo::Bounds b = p.geom.bounds();
+    piece.width = b.x1 - b.x0;
+    piece.height = b.y1 - b.y0;
+  }
+  piece.area = p.geom.area();
+  return piece;
+}
+
+double SheetOutlines::area() const {
+  double sum = 0.0;
+  for (const Piece& p : pieces)
+    sum += p.area;
+  return sum;
+}
+
 SheetOutlines outlines_of(const twk_core::Sheet& sheet) {
   SheetOutlines out;
   out.pieces.reserve(sheet.placed.size());
-  for (const twk_core::Placed& p : sheet.placed) {
-    SheetOutlines::Piece piece;
-    for (const geo::Geometry& poly : p.geom.members()) {
-      if (poly.kind() != geo::Kind::polygon || poly.is_empty()) continue;
-      piece.rings.push_back({flat(poly.exterior_ring()), false});
-      for (const geo::Geometry& hole : poly.interior_rings())
-        piece.rings.push_back({flat(hole), true});
-    }
-    if (!p.geom.is_empty()) {
-      piece.label = geo::point_on_surface(p.geom).xy();
-      geo::Bounds b = p.geom.bounds();
-      piece.width = b.x1 - b.x0;
-      piece.height = b.y1 - b.y0;
-    }
-    out.area += p.geom.area();
-    out.pieces.push_back(std::move(piece));
-  }
+  for (const twk_core::Placed& p : sheet.placed)
+    out.pieces.push_back(SheetOutlines::piece_of(p));
   return out;
 }
 
@@ -174,10 +184,18 @@ const SheetOutlines& LayoutView::_outlines(int si) {
   return *found;
 }
 
-void LayoutView::_forget(int si) {
+void LayoutView::_forget(int si, int n) {
   auto i = static_cast<std::size_t>(si);
   if (i < conflicts_.size()) conflicts_[i].reset();
-  if (i < outlines_.size()) outlines_[i].reset();
+  // The other parts of the sheet are as they were: only the edited one is read again.
+  if (i < outlines_.size() && outlines_[i]) {
+    auto k = static_cast<std::size_t>(n);
+    const std::vector<twk_core::Placed>& placed = result_->sheets[i].placed;
+    if (k < outlines_[i]->pieces.size() && outlines_[i]->pieces.size() == placed.size())
+      outlines_[i]->pieces[k] = SheetOutlines::piece_of(placed[k]);
+    else
+      outlines_[i].reset();
+  }
 }
 
 std::pair<double, double> LayoutView::_canvas_size() const {
@@ -228,7 +246,7 @@ void LayoutView::_draw_sheet() {
 
   drawn.selected = _selected();
   _draw_pieces(xf, drawn);
-  double area = _outlines(sheet_i_).area;
+  double area = _outlines(sheet_i_).area();
   const std::set<std::size_t>& conflicting = conflicts(sheet_i_);
 
   if (sheet_i_ + 1 == static_cast<int>(result_->sheets.size())) {

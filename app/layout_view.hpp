@@ -52,9 +52,13 @@ struct SheetOutlines {
     std::vector<Ring> rings;  // of each polygon its outline, then its holes
     std::optional<geo::Point> label;  // where its number goes; none for an empty geometry
     double width = 0.0, height = 0.0;  // of its bounding box
+    double area = 0.0;                 // holes not counted
   };
   std::vector<Piece> pieces;  // in the order of the sheet's placed parts
-  double area = 0.0;          // of all placed parts, holes not counted
+
+  static Piece piece_of(const twk_core::Placed& p);
+  // Of all placed parts, summed in their order.
+  double area() const;
 };
 SheetOutlines outlines_of(const twk_core::Sheet& sheet);
 
@@ -143,9 +147,10 @@ class LayoutView {
   void _draw_sheet();
   // The canvas's width and height in pixels, as Tk has laid it out.
   std::pair<double, double> _canvas_size() const;
-  // After an edit or an undo on sheet `si`: its conflicts are measured again, the view redrawn,
-  // the job summary shown and the edit signalled.
-  void _edited(int si);
+  // After an edit or an undo of placed part `n` of sheet `si`: the sheet's conflicts and the
+  // part's outline are measured again, the view redrawn, the job summary shown and the edit
+  // signalled.
+  void _edited(int si, int n);
 
   tk::Interpreter& root;
   const PartsList& parts_;
@@ -209,8 +214,8 @@ class LayoutView {
   // The outlines of each sheet of the shown result, read when first drawn.
   std::vector<std::optional<SheetOutlines>> outlines_;
   const SheetOutlines& _outlines(int si);
-  // Forgets what was measured of sheet `si`, after an edit of it.
-  void _forget(int si);
+  // Forgets what was measured of sheet `si` after an edit of its placed part `n`.
+  void _forget(int si, int n);
 
   // What the parts overview keeps between its drawing and the pointer's visits: the full label
   // of each part type and the label font.

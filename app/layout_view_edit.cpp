@@ -113,7 +113,7 @@ void LayoutView::_edit(const std::function<geo::Geometry(const geo::Geometry&)>&
   p->rotation = reduce_degrees(p->rotation + drot);
   twk_core::refresh_length(sheet, result_->settings);
   edited_ = true;
-  _edited(si);
+  _edited(si, n);
 }
 
 void LayoutView::_rotate(double deg) {
@@ -156,11 +156,11 @@ void LayoutView::_undo() {
   result_->sheets[r.sheet].used_length = r.used_length;
   sheet_i_ = r.sheet;
   sel_ = {r.sheet, r.placed};
-  _edited(r.sheet);
+  _edited(r.sheet, r.placed);
 }
 
-void LayoutView::_edited(int si) {
-  _forget(si);
+void LayoutView::_edited(int si, int n) {
+  _forget(si, n);
   draw();
   _summary();
   if (edits) edits();

@@ -7,7 +7,8 @@
 // The parts (2000 by default) are rounded plates with a round hole and a notch, about 40 vertices
 // each, of 40 part types, in rows on a 3000 × 1500 sheet; a few pairs sit closer than the gap, so
 // the sheet has conflicts to show. Each of the S wheel steps (40 by default) zooms in or out about
-// a point of the sheet, then as many pan motions follow. The window runs with a private per-user
+// a point of the sheet, then as many pan motions follow; then clicks, drawings afresh and
+// arrow-key nudges, a quarter as many of each. The window runs with a private per-user
 // folder, so the user's settings are left alone.
 #include <stdlib.h>
 
@@ -209,6 +210,11 @@ int run(const Options& o) {
       whole.time(root, [&] { app.view().draw(); });
     }
     if (!app.view().sel()) throw std::runtime_error("the clicks picked no part");
+    // Nudges of the picked part by the arrow keys: each is an edit, measured and drawn again.
+    Timings nudge;
+    for (int i = 0; i < std::max(o.steps / 4, 3); ++i)
+      nudge.time(root, [&] { driver.key(cv, i % 2 == 0 ? "Up" : "Down"); });
+    if (app.view().undo().empty()) throw std::runtime_error("the arrow keys moved nothing");
     std::printf("%-16s %6s %12s %12s %12s\n", "action", "times", "median ms", "worst ms",
                 "window cpu ms");
     first.print("first drawing");
@@ -216,6 +222,7 @@ int run(const Options& o) {
     pan.print("pan motion");
     click.print("click on a part");
     whole.print("whole drawing");
+    nudge.print("arrow-key nudge");
     if (!dialogs.messages().empty()) {
       std::fprintf(stderr, "bench_view: the window showed a message\n");
       status = 1;
