@@ -172,6 +172,16 @@ TEST_F(ViewTest, ManyPartTypesKeepReadableCellsAndScroll) {
     driver.pump();
   }
   EXPECT_NEAR(top(), g.height() - ch, 1.0);
+  // The wheel over the scroll bar scrolls too.
+  auto wheel_on_bar = [&](const char* turn, int times) {
+    for (int i = 0; i < times; ++i)
+      root.call({"event", "generate", sb, turn, "-x", sb_x, "-y", 40});
+    driver.pump();
+  };
+  wheel_on_bar("<Button-4>", 1);
+  EXPECT_LT(top(), g.height() - ch - 1);
+  wheel_on_bar("<Button-5>", 10);
+  EXPECT_NEAR(top(), g.height() - ch, 1.0);
   if (const char* shots = std::getenv("TWK_SHOTS"))
     tk::testing::screenshot(widget("."), std::filesystem::path(shots) / "overview_80_types.png");
 
