@@ -33,10 +33,12 @@ bool skipped(const std::set<std::string>& skip, const std::string& layer) {
 }  // namespace
 
 std::optional<std::string> PartsPane::_filtered_out() const {
-  for (const auto& [path, record] : parts.files())
-    if (!record.skip.empty() && std::none_of(parts.begin(), parts.end(),
-                                             [&](const twk_core::Part& p) { return p.source == path; }))
-      return path;
+  for (const auto& file : parts.files()) {
+    if (file.second.skip.empty()) continue;
+    const std::string& path = file.first;
+    const auto from_here = [&path](const twk_core::Part& p) { return p.source == path; };
+    if (std::none_of(parts.begin(), parts.end(), from_here)) return path;
+  }
   return std::nullopt;
 }
 
