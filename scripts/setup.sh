@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when any is missing,
 # and makes the German UTF-8 locale that the tests read numbers under. Nothing else is fetched
-# from outside. With --fuzz it also installs clang and its fuzzing runtime (fuzz/README.md).
+# from outside. With --fuzz it also installs clang's fuzzing runtime (fuzz/README.md).
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential clang cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   tcl8.6-dev tk8.6-dev
   libgeos-dev libcairo2-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core locales
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-dev)
+  PACKAGES+=(libclang-rt-dev)
 fi
 
 SUDO=""
