@@ -10,11 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
 #include "common/test_support.hpp"
+#include "engine/nester.hpp"
 #include "service/log.hpp"
 #include "tk/testing.hpp"
 
@@ -34,6 +36,14 @@ inline std::filesystem::path examples() {
   return TWK_EXAMPLES_DIR;
 }
 
+// The real engine, its search on as many threads as the test command gives the window's tests.
+inline twk_core::Result real_engine(std::vector<twk_core::Part> parts, twk_core::Settings settings,
+                                    Progress progress, std::stop_token stop) {
+  return twk_core::Nester(std::move(parts), std::move(settings), std::move(progress),
+                          {.stop = stop, .workers = TWK_TEST_PROCESSORS})
+      .run();
+}
+
 // Every test gets a fresh window; the per-user folder (log, stock, settings) is the temporary
 // one that the test environment set up for the whole run.
 class AppTest : public ::testing::Test {
@@ -46,7 +56,7 @@ class AppTest : public ::testing::Test {
   }
 
   // Builds the window, opening `paths`, with `engine` for its nesting runs.
-  App& open(std::vector<std::string> paths = {}, Engine engine = run_nester) {
+  App& open(std::vector<std::string> paths = {}, Engine engine = real_engine) {
     app = std::make_unique<App>(
         root, std::move(paths),
         AppOptions{.dialogs = &dialogs, .ping = false, .engine = std::move(engine)});
@@ -55,7 +65,7 @@ class AppTest : public ::testing::Test {
   }
 
   // Takes the window down and builds it afresh, as a restart of the program would.
-  App& reopen(std::vector<std::string> paths = {}, Engine engine = run_nester) {
+  App& reopen(std::vector<std::string> paths = {}, Engine engine = real_engine) {
     app.reset();
     for (const std::string& w : root.call_list({"winfo", "children", "."}))
       root.call({"destroy", w});

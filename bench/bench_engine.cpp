@@ -130,13 +130,7 @@ int main(int argc, char** argv) {
   }
   int seconds = !args.empty() ? std::atoi(args[0].c_str()) : 30;
   const std::vector<std::string> names(args.begin() + (args.empty() ? 0 : 1), args.end());
-  twk_core::NesterOptions options;
-  options.solver = [workers](const optimizer::StripPackingInstance& instance,
-                             const optimizer::StripPackingConfig& config, std::stop_token stop) {
-    optimizer::StripPackingConfig c = config;
-    c.workers = workers;
-    return instance.solve(c, std::move(stop));
-  };
+  const twk_core::NesterOptions options{.workers = workers};
   Settings s{.sheet_length = 3000,
              .sheet_width = 1500,
              .margin = 5,

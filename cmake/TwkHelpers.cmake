@@ -37,7 +37,8 @@ endfunction()
 # A test binary of one folder. Tests that need a display carry the label "gui" and run under
 # a private X server of their own (scripts/with-xvfb.sh), with a screen of SCREEN (1024x768x24
 # unless given). Tests that run threads of their own ask the test command for PROCESSORS (one
-# unless given), so that `ctest -j N` runs no more threads than N.
+# unless given), so that `ctest -j N` runs no more threads than N; the sources see the number as
+# TWK_TEST_PROCESSORS, the search threads their optimizer calls may run.
 function(twk_test name)
   if(NOT TWK_BUILD_TESTS)
     return()
@@ -51,6 +52,7 @@ function(twk_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE twk_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TWK_TEST_PROCESSORS=${ARG_PROCESSORS})
   if(ARG_GUI)
     add_test(NAME ${name}
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_SCREEN} $<TARGET_FILE:${name}>)

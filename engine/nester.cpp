@@ -73,7 +73,8 @@ Nester::Nester(std::vector<twk_core::Part> parts_, Settings settings, Progress p
       L(S.sheet_length > 0.0 ? S.sheet_length - 2.0 * S.margin : 0.0),
       solver_(std::move(options.solver)),
       clock_(std::move(options.clock)),
-      stop_(std::move(options.stop)) {
+      stop_(std::move(options.stop)),
+      workers_(options.workers) {
   rings_.reserve(outl.size());
   areas_.reserve(outl.size());
   least_.reserve(outl.size());
@@ -93,8 +94,8 @@ Solved Nester::_solve(const Counts& counts, double seconds) const {
       item.shape.push_back({p.x, p.y});
     instance.items.push_back(std::move(item));
   }
-  optimizer::StripPackingConfig config{.total_computation_time = time_limit(seconds),
-                                       .seed = S.seed};
+  optimizer::StripPackingConfig config{
+      .total_computation_time = time_limit(seconds), .seed = S.seed, .workers = workers_};
   if (S.gap > 0.0) config.min_items_separation = S.gap;
 
   optimizer::StripPackingSolution solution;

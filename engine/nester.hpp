@@ -63,6 +63,9 @@ struct NesterOptions {
   Clock clock = steady_seconds;
   // A stop request cuts the optimizer's search short; it returns the best layout found so far.
   std::stop_token stop;
+  // The optimizer's search threads; 0 leaves the number to the optimizer (one per hardware
+  // thread, at most 16).
+  int workers = 0;
 };
 
 // The nesting engine of one run, built and used on one worker thread. It holds its own copy of
@@ -150,6 +153,7 @@ class Nester {
   Solver solver_;
   Clock clock_;
   std::stop_token stop_;
+  int workers_;
 };
 
 }  // namespace twk_core

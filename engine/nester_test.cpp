@@ -92,7 +92,7 @@ TEST_F(Solve, ItemsFollowTheCountMapAndSkipEmptyEntries) {
   parts.push_back({"e", geo::box(0, 0, 4, 4)});
   parts.push_back({"f", geo::box(0, 0, 5, 5)});
   Nester n(parts, Settings{.sheet_width = 1250, .margin = 10, .rotation = "180", .seed = 7}, {},
-           {.solver = fake.solver()});
+           {.solver = fake.solver(), .workers = 3});
   fake.answer({}, 0);
   n._solve(Counts{{0, 3}, {2, 0}, {5, 1}}, 10);
 
@@ -107,6 +107,7 @@ TEST_F(Solve, ItemsFollowTheCountMapAndSkipEmptyEntries) {
   EXPECT_EQ(inst.items[1].demand, 1);
   EXPECT_EQ(inst.items[1].allowed_orientations, (std::vector<double>{0, 180}));
   EXPECT_EQ(fake.calls()[0].config.seed, 7);
+  EXPECT_EQ(fake.calls()[0].config.workers, 3);
 
   // The shape is the outline's exterior ring as stored, closed.
   geo::Coords ring = n.outl[0].exterior_ring().coords();
@@ -191,7 +192,7 @@ TEST(SolveWithOurOptimizer, PlacementsRebuildTheLayout) {
   source.request_stop();
   std::vector<twk_core::Part> parts = three_parts();
   Settings s{.sheet_length = 0, .sheet_width = 60, .margin = 5, .gap = 2};
-  Nester n(parts, s, {}, {.stop = source.get_token()});
+  Nester n(parts, s, {}, {.stop = source.get_token(), .workers = TWK_TEST_PROCESSORS});
   Solved got = n._solve(Counts{{0, 4}, {1, 2}}, 1);
   ASSERT_EQ(got.placements.size(), 6u);
 

@@ -295,7 +295,7 @@ TEST_F(Run, AnEngineFailureEndsTheRun) {
   EXPECT_THROW_MSG(run({square(10)}), std::runtime_error, "Nesting engine failed: out of memory");
 }
 
-// Our own optimizer with a short budget.
+// Our own optimizer with a short budget, searching on the threads the test command gives.
 TEST(RunWithOurOptimizer, FortyRectanglesOnSheets) {
   Settings s{.sheet_length = 3000,
              .sheet_width = 1500,
@@ -303,7 +303,7 @@ TEST(RunWithOurOptimizer, FortyRectanglesOnSheets) {
              .gap = 5,
              .rotation = "90",
              .seconds = 1};
-  Nester n({{"rect", geo::box(0, 0, 400, 300), 40}}, s);
+  Nester n({{"rect", geo::box(0, 0, 400, 300), 40}}, s, {}, {.workers = TWK_TEST_PROCESSORS});
   Result res = n.run();
   int placed = 0;
   for (const Sheet& sheet : res.sheets) {

@@ -46,7 +46,8 @@ TEST(exact_fit, parts_of_a_cut_panel_fill_the_strip_in_the_first_layout) {
   };
   for (const Case& c : {Case{{0}, 0}, Case{{0, 90, 180, 270}, 90}, Case{{0, 180}, 180}}) {
     const StripPackingInstance inst = panel_job(c.orientations, c.turn);
-    const StripPackingConfig cfg{.total_computation_time = 0, .seed = 1};
+    const StripPackingConfig cfg{
+        .total_computation_time = 0, .seed = 1, .workers = TWK_TEST_PROCESSORS};
     const StripPackingSolution sol = inst.solve(cfg);
     ASSERT_EQ(sol.placed_items.size(), PANEL.size());
     const check::Report rep = check::check_layout(inst, cfg, sol);

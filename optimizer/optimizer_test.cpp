@@ -34,9 +34,8 @@ std::vector<Point> blob(std::mt19937& rng, double size, int n, double cx, double
   return pts;
 }
 
-// Search threads of every call here: the test registration asks the test command for as many
-// processors.
-constexpr int WORKERS = 2;
+// Search threads of every call here: as many as the test command gives each test.
+constexpr int WORKERS = TWK_TEST_PROCESSORS;
 
 // Processor time spent by the whole process so far (every thread), in seconds. A call that
 // keeps its time limit spends at most its limit on each of its threads, whatever the load of the

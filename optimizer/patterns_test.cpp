@@ -12,9 +12,8 @@ namespace optimizer::detail {
 namespace {
 
 const std::vector<double> QUARTERS{0, 90, 180, 270};
-// Threads of every call here: the test registration asks the test command for as many
-// processors.
-constexpr int WORKERS = 2;
+// Threads of every call here: as many as the test command gives each test.
+constexpr int WORKERS = TWK_TEST_PROCESSORS;
 
 std::vector<Point> arc_segment(double r_out, double r_in, double sweep, int steps) {
   std::vector<Point> out;
