@@ -3,6 +3,7 @@
 #include "app/layout_view.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <map>
 #include <set>
@@ -246,77 +247,144 @@ void LayoutView::_draw_sheet() {
 
   drawn.selected = _selected();
   _draw_pieces(xf, drawn);
-  double area = _outlines(sheet_i_).area();
+  _draw_offcut(xf, L, W, drawn);
+  _header(L, W);
+  drawn_ = std::move(drawn);
+}
+
+void LayoutView::_draw_offcut(const Transform& xf, double L, double W, Drawn& drawn) {
+  drawn.offcut.clear();
+  if (sheet_i_ + 1 != static_cast<int>(result_->sheets.size())) return;
+  std::optional<twk_core::Offcut> off = result_->offcut();
+  if (!off) return;
+  double x0 = L - off->length;
+  drawn.offcut.push_back(tk::create_item(
+      cv_, "rectangle", corners(xf.P(x0, 0), xf.P(L, W)),
+      {"-fill", "", "-outline", OFFCUT_INK, "-dash", tk::list({4, 3}), "-width", 1.5}));
+  geo::Point mid = xf.P(x0 + off->length / 2, W / 2);
+  drawn.offcut.push_back(tk::create_item(
+      cv_, "text", {mid.x, mid.y},
+      {"-text", common::strprintf("offcut %.0f \u00d7 %.0f", off->length, off->width), "-fill",
+       OFFCUT_INK, "-font", tk::list({"Segoe UI", 10, "bold"})}));
+}
+
+void LayoutView::_header(double L, double W) {
+  const twk_core::Sheet& sheet = result_->sheets[sheet_i_];
   const std::set<std::size_t>& conflicting = conflicts(sheet_i_);
-
-  if (sheet_i_ + 1 == static_cast<int>(result_->sheets.size())) {
-    if (std::optional<twk_core::Offcut> off = result_->offcut()) {
-      double x0 = L - off->length;
-      tk::create_item(
-          cv_, "rectangle", corners(xf.P(x0, 0), xf.P(L, W)),
-          {"-fill", "", "-outline", OFFCUT_INK, "-dash", tk::list({4, 3}), "-width", 1.5});
-      geo::Point mid = xf.P(x0 + off->length / 2, W / 2);
-      tk::create_item(
-          cv_, "text", {mid.x, mid.y},
-          {"-text", common::strprintf("offcut %.0f \u00d7 %.0f", off->length, off->width), "-fill",
-           OFFCUT_INK, "-font", tk::list({"Segoe UI", 10, "bold"})});
-    }
-  }
-
-  std::string header =
-      common::strprintf("Sheet %d of %zu \u00b7 %zu parts \u00b7 %.1f %% used", sheet_i_ + 1,
-                        result_->sheets.size(), sheet.placed.size(), area / (L * W) * 100);
+  std::string header = common::strprintf(
+      "Sheet %d of %zu \u00b7 %zu parts \u00b7 %.1f %% used", sheet_i_ + 1,
+      result_->sheets.size(), sheet.placed.size(), _outlines(sheet_i_).area() / (L * W) * 100);
   if (!conflicting.empty())
     header += common::strprintf(
         "   \u00b7   \u26a0 %zu part(s) too close or outside the sheet (red)", conflicting.size());
   l_sheet_.set(header);
-  drawn_ = std::move(drawn);
+}
+
+// One value of each word that the items of the placed parts share, made once per drawing, so
+// that Tcl keeps what it looked up in it (a colour, an option name, the font).
+struct LayoutView::PieceWords {
+  explicit PieceWords(const tk::Font& font_) : font(font_) {
+    for (int look = 0; look < 4; ++look) {
+      Colours c = colours_of(look % 2 == 1, look >= 2);
+      fills.emplace_back(c.fill);
+      edges.emplace_back(c.outline);
+    }
+  }
+  const tk::Word paper{PAPER}, ink{LABEL_INK}, polygon{"polygon"}, text_kind{"text"},
+      fill_opt{"-fill"}, outline_opt{"-outline"}, tags_opt{"-tags"}, text_opt{"-text"},
+      font_opt{"-font"}, state_opt{"-state"}, normal{"normal"}, hidden{"hidden"};
+  const tk::Word font;
+  std::vector<tk::Word> fills, edges;  // by look: conflicting + 2 × selected
+  std::map<int, double> label_widths;  // of each part type's number
+};
+
+const tk::Font& LayoutView::_label_font_of_sheet() {
+  if (!_sheet_font) _sheet_font = std::make_unique<tk::Font>(root, tk::list({"Segoe UI", 8}));
+  return *_sheet_font;
 }
 
 void LayoutView::_draw_pieces(const Transform& xf, Drawn& drawn) {
+  std::size_t count = result_->sheets[sheet_i_].placed.size();
+  drawn.label_height = static_cast<double>(_label_font_of_sheet().ascent());
+  drawn.outlines.assign(count, {});
+  drawn.holes.assign(count, {});
+  drawn.labels.assign(count, std::nullopt);
+  PieceWords words(_label_font_of_sheet());
+  for (std::size_t n = 0; n < count; ++n)
+    _draw_piece(n, xf, drawn, words);
+}
+
+void LayoutView::_draw_piece(std::size_t n, const Transform& xf, Drawn& drawn, PieceWords& w) {
   const twk_core::Sheet& sheet = result_->sheets[sheet_i_];
-  const std::set<std::size_t>& conflicting = conflicts(sheet_i_);
-  const SheetOutlines& outlines = _outlines(sheet_i_);
-  if (!_sheet_font) _sheet_font = std::make_unique<tk::Font>(root, tk::list({"Segoe UI", 8}));
-  drawn.label_height = static_cast<double>(_sheet_font->ascent());
-  std::map<int, double> label_widths;  // of each part type's number
-  // One value of each word for all items, so that Tcl keeps what it looked up in it.
-  const tk::Word paper(PAPER), ink(LABEL_INK), polygon("polygon"), text_kind("text"),
-      fill_opt("-fill"), outline_opt("-outline"), tags_opt("-tags"), text_opt("-text"),
-      font_opt("-font"), state_opt("-state"), normal("normal"), hidden("hidden"),
-      font(*_sheet_font);
-  std::vector<tk::Word> fills, edges;
-  for (int look = 0; look < 4; ++look) {
-    Colours c = colours_of(look % 2 == 1, look >= 2);
-    fills.emplace_back(c.fill);
-    edges.emplace_back(c.outline);
+  const SheetOutlines::Piece& piece = _outlines(sheet_i_).pieces[n];
+  std::size_t look = (drawn.selected == n ? 2 : 0) + (conflicts(sheet_i_).count(n) > 0 ? 1 : 0);
+  tk::Word tag(common::strprintf("p%zu", n));
+  drawn.outlines[n].clear();
+  drawn.holes[n].clear();
+  drawn.labels[n].reset();
+  for (const SheetOutlines::Ring& ring : piece.rings)
+    (ring.hole ? drawn.holes[n] : drawn.outlines[n])
+        .push_back(tk::create_item(cv_, w.polygon, on_canvas(ring.xy, xf),
+                                   {w.fill_opt, ring.hole ? w.paper : w.fills[look], w.outline_opt,
+                                    w.edges[look], w.tags_opt, tag}));
+  if (!piece.label) return;
+  int part = sheet.placed[n].part;
+  std::string text = std::to_string(part + 1);
+  auto known = w.label_widths.find(part);
+  double width = known != w.label_widths.end()
+                     ? known->second
+                     : w.label_widths[part] = static_cast<double>(_sheet_font->measure(text));
+  Drawn::Label label{.width = width, .shown = fits(width, drawn.label_height, piece, xf.k)};
+  geo::Point at = xf.P(piece.label->x, piece.label->y);
+  label.id = tk::create_item(cv_, w.text_kind, {at.x, at.y},
+                             {w.text_opt, text, w.fill_opt, w.ink, w.font_opt, w.font, w.tags_opt,
+                              tag, w.state_opt, label.shown ? w.normal : w.hidden});
+  drawn.labels[n] = label;
+}
+
+bool LayoutView::_redraw_piece(int si, int n, const std::set<std::size_t>& before) {
+  bool current = drawn_ && xf_ && !view_parts_ && result_ && drawn_->result == result_.get() &&
+                 drawn_->sheet == si && si == sheet_i_ && drawn_->canvas == _canvas_size();
+  const twk_core::Settings& S = result_->settings;
+  auto k = static_cast<std::size_t>(n);
+  // On a roll the drawn length is the used length, which an edit may change: all of it moves.
+  if (!current || !(S.sheet_length > 0) || k >= drawn_->outlines.size() ||
+      drawn_->outlines.size() != result_->sheets[si].placed.size() ||
+      (drawn_->displaced && *drawn_->displaced != k))
+    return false;
+  drawn_->displaced.reset();
+  tk::Word tag(common::strprintf("p%zu", k));
+  cv_.call({"delete", tag});
+  std::optional<std::size_t> was = drawn_->selected;
+  drawn_->selected = _selected();
+  PieceWords words(_label_font_of_sheet());
+  _draw_piece(k, *xf_, *drawn_, words);
+  // Back to its place in the drawing order: under the next part that has items, or else under
+  // the offcut.
+  std::optional<long long> above;
+  for (std::size_t j = k + 1; j < drawn_->outlines.size() && !above; ++j) {
+    if (!drawn_->outlines[j].empty()) above = drawn_->outlines[j].front();
+    else if (!drawn_->holes[j].empty()) above = drawn_->holes[j].front();
+    else if (drawn_->labels[j]) above = drawn_->labels[j]->id;
   }
-  for (std::size_t n = 0; n < sheet.placed.size(); ++n) {
-    const SheetOutlines::Piece& piece = outlines.pieces[n];
-    std::size_t look = (drawn.selected == n ? 2 : 0) + (conflicting.count(n) > 0 ? 1 : 0);
-    tk::Word tag(common::strprintf("p%zu", n));
-    std::vector<long long>& outline_ids = drawn.outlines.emplace_back();
-    std::vector<long long>& hole_ids = drawn.holes.emplace_back();
-    for (const SheetOutlines::Ring& ring : piece.rings)
-      (ring.hole ? hole_ids : outline_ids)
-          .push_back(tk::create_item(
-              cv_, polygon, on_canvas(ring.xy, xf),
-              {fill_opt, ring.hole ? paper : fills[look], outline_opt, edges[look], tags_opt, tag}));
-    std::optional<Drawn::Label>& label = drawn.labels.emplace_back();
-    if (!piece.label) continue;
-    int part = sheet.placed[n].part;
-    std::string text = std::to_string(part + 1);
-    auto known = label_widths.find(part);
-    double width = known != label_widths.end()
-                       ? known->second
-                       : label_widths[part] = static_cast<double>(_sheet_font->measure(text));
-    label = Drawn::Label{.width = width, .shown = fits(width, drawn.label_height, piece, xf.k)};
-    geo::Point at = xf.P(piece.label->x, piece.label->y);
-    label->id =
-        tk::create_item(cv_, text_kind, {at.x, at.y},
-                        {text_opt, text, fill_opt, ink, font_opt, font, tags_opt, tag, state_opt,
-                         label->shown ? normal : hidden});
-  }
+  if (!above && !drawn_->offcut.empty()) above = drawn_->offcut.front();
+  if (above && !cv_.call({"find", "withtag", tag}).empty()) cv_.call({"lower", tag, *above});
+  // The parts whose conflict or selection changed with the edit.
+  const std::set<std::size_t>& now = conflicts(si);
+  std::set<std::size_t> changed;
+  std::set_symmetric_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                std::inserter(changed, changed.end()));
+  if (was) changed.insert(*was);
+  if (drawn_->selected) changed.insert(*drawn_->selected);
+  changed.erase(k);
+  for (std::size_t j : changed)
+    _colour(j, drawn_->selected == j);
+  double L = drawn_length(S, result_->sheets[si]);
+  for (long long id : drawn_->offcut)
+    cv_.call({"delete", id});
+  _draw_offcut(*xf_, L, S.sheet_width, *drawn_);
+  _header(L, S.sheet_width);
+  return true;
 }
 
 std::optional<std::size_t> LayoutView::_selected() const {
@@ -326,7 +394,8 @@ std::optional<std::size_t> LayoutView::_selected() const {
 
 void LayoutView::_refresh() {
   bool current = drawn_ && xf_ && !view_parts_ && result_ && drawn_->result == result_.get() &&
-                 drawn_->sheet == sheet_i_ && drawn_->canvas == _canvas_size();
+                 drawn_->sheet == sheet_i_ && drawn_->canvas == _canvas_size() &&
+                 !drawn_->displaced;
   if (!current) {
     draw();
     return;

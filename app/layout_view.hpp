@@ -197,13 +197,27 @@ class LayoutView {
     };
     std::vector<std::optional<Label>> labels;  // of each placed part
     double label_height = 0.0;                 // of a digit, in pixels
+    std::vector<long long> offcut;             // its rectangle and text
+    // A placed part whose items a drag has moved away from where the layout has it.
+    std::optional<std::size_t> displaced;
   };
   std::optional<Drawn> drawn_;
   // Brings the canvas to the view's state: in place when it shows the sheet drawing of this
   // state but for the transform and the selection, else drawn afresh.
   void _refresh();
+  struct PieceWords;
   // The placed parts of the shown sheet, their items recorded in `drawn`.
   void _draw_pieces(const Transform& xf, Drawn& drawn);
+  void _draw_piece(std::size_t n, const Transform& xf, Drawn& drawn, PieceWords& words);
+  void _draw_offcut(const Transform& xf, double L, double W, Drawn& drawn);
+  // The sheet label: the shown sheet's number, parts, usage and conflicts.
+  void _header(double L, double W);
+  const tk::Font& _label_font_of_sheet();
+  // After an edit of placed part `n` of sheet `si`, whose conflicts were `before`: its items
+  // are drawn again in their place in the drawing order, the parts whose colours changed are
+  // recoloured, the offcut and the header follow. False, with nothing done, when the canvas
+  // does not show that sheet as it was drawn, or on a roll; the caller then draws afresh.
+  bool _redraw_piece(int si, int n, const std::set<std::size_t>& before);
   void _colour(std::size_t n, bool selected);
   // Shows the number of each placed part that fits inside the part's box at the scale of the
   // transform, and hides the others.

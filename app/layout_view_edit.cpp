@@ -78,7 +78,8 @@ void LayoutView::_motion(const tk::Event& e) {
   double mx = e.x - d.x, my = e.y - d.y;
   // Only the canvas items follow the pointer; the result changes once, at the release.
   cv_.call({"move", common::strprintf("p%d", d.placed), mx, my});
-  drawn_.reset();  // the canvas no longer shows the layout as it is
+  // The canvas no longer shows the layout as it is.
+  if (drawn_) drawn_->displaced = static_cast<std::size_t>(d.placed);
   d.dx += mx / xf_->k;
   d.dy -= my / xf_->k;  // canvas y runs down, sheet y up
   d.x = e.x;
@@ -160,8 +161,11 @@ void LayoutView::_undo() {
 }
 
 void LayoutView::_edited(int si, int n) {
+  // The conflicts the sheet was drawn with, when they were measured.
+  std::optional<std::set<std::size_t>> before;
+  if (static_cast<std::size_t>(si) < conflicts_.size()) before = conflicts_[si];
   _forget(si, n);
-  draw();
+  if (!before || !_redraw_piece(si, n, *before)) draw();
   _summary();
   if (edits) edits();
 }

@@ -284,14 +284,15 @@ TEST_F(ViewTest, MiddleOrRightDragPansOnlyWhenZoomedAndADoubleClickFits) {
   EXPECT_DOUBLE_EQ(app->view().transform()->oy, fitted.oy);
 }
 
-// Zoom, pan, fit and picking change the items of the drawn sheet in place, as they must on a
-// sheet of thousands of parts; what the canvas then shows is what a drawing afresh shows. A
-// part's number shows only where it fits inside the part.
-TEST_F(ViewTest, ZoomPanAndPickingChangeTheSheetInPlaceAsADrawingAfreshWould) {
+// Zoom, pan, fit, picking and the edits change the items of the drawn sheet in place (an edit
+// draws only its part again), as they must on a sheet of thousands of parts; what the canvas then
+// shows is what a drawing afresh shows. A part's number shows only where it fits inside the part.
+TEST_F(ViewTest, ZoomPanPickingAndEditsChangeTheSheetInPlaceAsADrawingAfreshWould) {
   open();
   give_parts({part("a", 200, 200), part("b", 100, 100), part("c", 300, 300)});
   twk_core::Result r = crowded();
   r.sheets[0].placed.push_back(piece(2, 2000, 700, 20, 20));
+  r.sheets[0].placed.push_back(piece(2, 2022, 700, 20, 20));  // 2 mm from the one before
   install(std::move(r));
   struct Item {
     std::string kind, fill, outline, state;
@@ -306,6 +307,9 @@ TEST_F(ViewTest, ZoomPanAndPickingChangeTheSheetInPlaceAsADrawingAfreshWould) {
       out.push_back(item);
     }
     return out;
+  };
+  auto canvas_size = [&] {
+    return std::pair{root.call_int({"winfo", "width", cv()}), root.call_int({"winfo", "height", cv()})};
   };
   auto label_state = [&] { return option(of_kind("text", "p4").at(0), "-state"); };
   auto at = [&](double x, double y) {
@@ -322,10 +326,25 @@ TEST_F(ViewTest, ZoomPanAndPickingChangeTheSheetInPlaceAsADrawingAfreshWould) {
   };
   EXPECT_EQ(label_state(), "hidden");  // 20 mm of a 3000 mm sheet are a few pixels
   EXPECT_EQ(option(of_kind("text", "p3").at(0), "-state"), "normal");
+  EXPECT_THAT(header(), HasSubstr("\u26a0 4 part(s)"));
 
+  // Items of the parts an edit leaves alone (the offcut follows every edit).
+  auto untouched = [&](int edited) {
+    std::vector<std::string> out = items();
+    std::string tag = "p" + std::to_string(edited);
+    std::erase_if(out, [&](const std::string& id) {
+      std::vector<std::string> tags = tk::split_list(tk::Word(cv().call({"gettags", id})));
+      return std::find(tags.begin(), tags.end(), tag) != tags.end() ||
+             std::none_of(tags.begin(), tags.end(), [](const std::string& t) {
+               return t.size() > 1 && t[0] == 'p' && std::isdigit(static_cast<unsigned char>(t[1]));
+             });
+    });
+    return out;
+  };
   struct Step {
     const char* what;
     std::function<void()> act;
+    int edited = -1;  // the placed part an edit draws again
   };
   for (const Step& step : {
            Step{"zoom in about the small part", [&] { wheel(6, at(2010, 710)); }},
@@ -333,15 +352,35 @@ TEST_F(ViewTest, ZoomPanAndPickingChangeTheSheetInPlaceAsADrawingAfreshWould) {
                   event("<ButtonPress-2>", 200, 200);
                   event("<B2-Motion>", 230, 185, {"-state", 512});
                 }},
-           Step{"pick a conflicting part", [&] { click(at(450, 150)); }},
-           Step{"pick another part", [&] { click(at(2010, 710)); }},
+           Step{"pick a conflicting part", [&] { click(at(2010, 710)); }},
+           // Its twin is no longer too close: it is drawn anew in its plain colours.
+           Step{"move it clear of its neighbour", [&] { driver.key(cv(), "Left", 1); }, 4},
+           Step{"turn it", [&] { driver.key(cv(), "r"); }, 4},
+           Step{"undo the turn", [&] { driver.key(cv(), "z", 4); }, 4},
+           Step{"drag it", [&] {
+                  std::pair<int, int> from = at(2000, 710);
+                  event("<Button-1>", from.first, from.second);
+                  event("<B1-Motion>", from.first - 30, from.second + 10, {"-state", 256});
+                  event("<ButtonRelease-1>", from.first - 30, from.second + 10);
+                }, 4},
+           Step{"pick another conflicting part", [&] { click(at(450, 150)); }},
+           Step{"move that one clear too", [&] { driver.key(cv(), "Left", 1); }, 1},
+           Step{"nudge the first part", [&] {
+                  click(at(150, 150));
+                  driver.key(cv(), "Up");
+                }, 0},
            Step{"zoom out a little", [&] { wheel(-2, {300, 200}); }},
            Step{"pick nothing", [&] { click(at(1500, 1400)); }},
            Step{"fit", [&] { driver.double_click(cv(), 50, 50, 3); }},
        }) {
-    std::vector<std::string> ids = items();
+    std::vector<std::string> ids = untouched(step.edited);
+    auto size = canvas_size();
     step.act();
-    EXPECT_EQ(items(), ids) << step.what << ": the items are kept";
+    // A header that loses its warning may give the canvas another size, and a resize draws
+    // afresh.
+    if (canvas_size() == size) {
+      EXPECT_EQ(untouched(step.edited), ids) << step.what << ": the items are kept";
+    }
     std::vector<Item> in_place = shown();
     app->view().draw();
     std::vector<Item> afresh = shown();
@@ -361,6 +400,8 @@ TEST_F(ViewTest, ZoomPanAndPickingChangeTheSheetInPlaceAsADrawingAfreshWould) {
   }
   EXPECT_FALSE(app->view().sel());
   EXPECT_EQ(label_state(), "hidden");
+  EXPECT_THAT(app->view().undo(), SizeIs(4));
+  EXPECT_THAT(header(), Not(HasSubstr("too close")));  // the neighbours are apart now
 }
 
 TEST_F(ViewTest, SheetButtonsStepAroundTheSheetsBothWays) {
