@@ -246,7 +246,10 @@ void QuoteDialog::pdf() {
     twk_stock::write_quote_pdf(*q, stock.rates, path, "Quote",
                                std::string(common::strip_unicode(customer.get())));
   } catch (const std::exception& e) {
-    error(common::strprintf("Could not save: %s (is the file open?)", e.what()));
+    // Unlike the other boxes of the dialogs, a quote that could not be written is only shown:
+    // it is the user's own file, held open by a viewer more often than not.
+    dialogs.error(APP, common::strprintf("Could not save: %s (is the file open?)", e.what()),
+                  top.path());
     return;
   }
   result_text.set(result_text.get() + "\nSaved: " + tk::from_native(path));

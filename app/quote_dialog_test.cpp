@@ -361,9 +361,11 @@ TEST_F(QuoteTest, TheQuoteIsSavedAsPdfOrTheFailureShown) {
   fs::copy_file(pdf, held);
   lock(held);
   dialogs.choose_file(held.string());
+  const std::string logged_before = log_text();
   driver.click(widget(q + ".buttons.pdf"));
   unlock(held);
   ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(log_text(), logged_before);  // shown, not logged
   EXPECT_THAT(dialogs.messages()[0], StartsWith("Could not save: "));
   EXPECT_THAT(dialogs.messages()[0], ::testing::EndsWith(" (is the file open?)"));
   EXPECT_EQ(dialogs.asked.back().box.parent, q);
