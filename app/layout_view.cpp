@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
-#include <map>
 #include <set>
 #include <string>
 
@@ -56,13 +55,6 @@ std::vector<double> on_canvas(const std::vector<double>& xy, const Transform& xf
   return out;
 }
 
-// A part's number is shown where it fits inside the part's box: on a sheet of hundreds of small
-// parts the numbers would cover one another and their neighbours, and drawing them all made every
-// zoom step slow. Zooming in shows them.
-bool fits(double label_width, double label_height, const SheetOutlines::Piece& piece, double k) {
-  return label_width <= piece.width * k && label_height <= piece.height * k;
-}
-
 std::vector<double> corners(geo::Point a, geo::Point b) {
   return {a.x, a.y, b.x, b.y};
 }
@@ -77,12 +69,7 @@ SheetOutlines::Piece SheetOutlines::piece_of(const twk_core::Placed& p) {
     for (const geo::Geometry& hole : poly.interior_rings())
       piece.rings.push_back({flat(hole), true});
   }
-  if (!p.geom.is_empty()) {
-    piece.label = geo::point_on_surface(p.geom).xy();
-    geo::Bounds b = p.geom.bounds();
-    piece.width = b.x1 - b.x0;
-    piece.height = b.y1 - b.y0;
-  }
+  if (!p.geom.is_empty()) piece.label = geo::point_on_surface(p.geom).xy();
   piece.area = p.geom.area();
   return piece;
 }
@@ -292,10 +279,9 @@ struct LayoutView::PieceWords {
   }
   const tk::Word paper{PAPER}, ink{LABEL_INK}, polygon{"polygon"}, text_kind{"text"},
       fill_opt{"-fill"}, outline_opt{"-outline"}, tags_opt{"-tags"}, text_opt{"-text"},
-      font_opt{"-font"}, state_opt{"-state"}, normal{"normal"}, hidden{"hidden"};
+      font_opt{"-font"};
   const tk::Word font;
   std::vector<tk::Word> fills, edges;  // by look: conflicting + 2 × selected
-  std::map<int, double> label_widths;  // of each part type's number
 };
 
 const tk::Font& LayoutView::_label_font_of_sheet() {
@@ -305,7 +291,6 @@ const tk::Font& LayoutView::_label_font_of_sheet() {
 
 void LayoutView::_draw_pieces(const Transform& xf, Drawn& drawn) {
   std::size_t count = result_->sheets[sheet_i_].placed.size();
-  drawn.label_height = static_cast<double>(_label_font_of_sheet().ascent());
   drawn.outlines.assign(count, {});
   drawn.holes.assign(count, {});
   drawn.labels.assign(count, std::nullopt);
@@ -328,18 +313,11 @@ void LayoutView::_draw_piece(std::size_t n, const Transform& xf, Drawn& drawn, P
                                    {w.fill_opt, ring.hole ? w.paper : w.fills[look], w.outline_opt,
                                     w.edges[look], w.tags_opt, tag}));
   if (!piece.label) return;
-  int part = sheet.placed[n].part;
-  std::string text = std::to_string(part + 1);
-  auto known = w.label_widths.find(part);
-  double width = known != w.label_widths.end()
-                     ? known->second
-                     : w.label_widths[part] = static_cast<double>(_sheet_font->measure(text));
-  Drawn::Label label{.width = width, .shown = fits(width, drawn.label_height, piece, xf.k)};
+  std::string text = std::to_string(sheet.placed[n].part + 1);
   geo::Point at = xf.P(piece.label->x, piece.label->y);
-  label.id = tk::create_item(cv_, w.text_kind, {at.x, at.y},
-                             {w.text_opt, text, w.fill_opt, w.ink, w.font_opt, w.font, w.tags_opt,
-                              tag, w.state_opt, label.shown ? w.normal : w.hidden});
-  drawn.labels[n] = label;
+  drawn.labels[n] =
+      tk::create_item(cv_, w.text_kind, {at.x, at.y},
+                      {w.text_opt, text, w.fill_opt, w.ink, w.font_opt, w.font, w.tags_opt, tag});
 }
 
 bool LayoutView::_redraw_piece(int si, int n, const std::set<std::size_t>& before) {
@@ -365,7 +343,8 @@ bool LayoutView::_redraw_piece(int si, int n, const std::set<std::size_t>& befor
   for (std::size_t j = k + 1; j < drawn_->outlines.size() && !above; ++j) {
     if (!drawn_->outlines[j].empty()) above = drawn_->outlines[j].front();
     else if (!drawn_->holes[j].empty()) above = drawn_->holes[j].front();
-    else if (drawn_->labels[j]) above = drawn_->labels[j]->id;
+    else if (drawn_->labels[j])
+      above = *drawn_->labels[j];
   }
   if (!above && !drawn_->offcut.empty()) above = drawn_->offcut.front();
   if (above && !cv_.call({"find", "withtag", tag}).empty()) cv_.call({"lower", tag, *above});
@@ -419,25 +398,12 @@ void LayoutView::_refresh() {
                 f, f});
     }
     xf_ = to;
-    _show_labels();
   }
   std::optional<std::size_t> selected = _selected();
   if (selected != drawn_->selected) {
     if (drawn_->selected) _colour(*drawn_->selected, false);
     if (selected) _colour(*selected, true);
     drawn_->selected = selected;
-  }
-}
-
-void LayoutView::_show_labels() {
-  const std::vector<SheetOutlines::Piece>& pieces = _outlines(sheet_i_).pieces;
-  for (std::size_t n = 0; n < drawn_->labels.size() && n < pieces.size(); ++n) {
-    std::optional<Drawn::Label>& label = drawn_->labels[n];
-    if (!label) continue;
-    bool shown = fits(label->width, drawn_->label_height, pieces[n], xf_->k);
-    if (shown == label->shown) continue;
-    cv_.call({"itemconfigure", label->id, "-state", shown ? "normal" : "hidden"});
-    label->shown = shown;
   }
 }
 

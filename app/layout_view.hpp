@@ -50,8 +50,7 @@ struct SheetOutlines {
   };
   struct Piece {
     std::vector<Ring> rings;  // of each polygon its outline, then its holes
-    std::optional<geo::Point> label;  // where its number goes; none for an empty geometry
-    double width = 0.0, height = 0.0;  // of its bounding box
+    std::optional<geo::Point> label;   // where its number goes; none for an empty geometry
     double area = 0.0;                 // holes not counted
   };
   std::vector<Piece> pieces;  // in the order of the sheet's placed parts
@@ -190,13 +189,7 @@ class LayoutView {
     std::pair<double, double> canvas;  // its size
     std::optional<std::size_t> selected;
     std::vector<std::vector<long long>> outlines, holes;  // item ids of each placed part
-    struct Label {
-      long long id = 0;
-      double width = 0.0;  // in pixels
-      bool shown = false;
-    };
-    std::vector<std::optional<Label>> labels;  // of each placed part
-    double label_height = 0.0;                 // of a digit, in pixels
+    std::vector<std::optional<long long>> labels;         // of each placed part
     std::vector<long long> offcut;             // its rectangle and text
     // A placed part whose items a drag has moved away from where the layout has it.
     std::optional<std::size_t> displaced;
@@ -219,9 +212,6 @@ class LayoutView {
   // does not show that sheet as it was drawn, or on a roll; the caller then draws afresh.
   bool _redraw_piece(int si, int n, const std::set<std::size_t>& before);
   void _colour(std::size_t n, bool selected);
-  // Shows the number of each placed part that fits inside the part's box at the scale of the
-  // transform, and hides the others.
-  void _show_labels();
   std::unique_ptr<tk::Font> _sheet_font;
   // The placed index of the selection when it lies on the shown sheet.
   std::optional<std::size_t> _selected() const;

@@ -311,7 +311,6 @@ TEST_F(ViewTest, ZoomPanPickingAndEditsChangeTheSheetInPlaceAsADrawingAfreshWoul
   auto canvas_size = [&] {
     return std::pair{root.call_int({"winfo", "width", cv()}), root.call_int({"winfo", "height", cv()})};
   };
-  auto label_state = [&] { return option(of_kind("text", "p4").at(0), "-state"); };
   auto at = [&](double x, double y) {
     geo::Point p = app->view().transform()->P(x, y);
     return std::pair{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
@@ -324,8 +323,6 @@ TEST_F(ViewTest, ZoomPanPickingAndEditsChangeTheSheetInPlaceAsADrawingAfreshWoul
     event("<Button-1>", where.first, where.second);
     event("<ButtonRelease-1>", where.first, where.second);
   };
-  EXPECT_EQ(label_state(), "hidden");  // 20 mm of a 3000 mm sheet are a few pixels
-  EXPECT_EQ(option(of_kind("text", "p3").at(0), "-state"), "normal");
   EXPECT_THAT(header(), HasSubstr("\u26a0 4 part(s)"));
 
   // Items of the parts an edit leaves alone (the offcut follows every edit).
@@ -394,12 +391,8 @@ TEST_F(ViewTest, ZoomPanPickingAndEditsChangeTheSheetInPlaceAsADrawingAfreshWoul
       for (std::size_t c = 0; c < afresh[i].xy.size(); ++c)
         EXPECT_NEAR(in_place[i].xy[c], afresh[i].xy[c], 1e-6) << step.what << ", item " << i;
     }
-    if (std::string(step.what) == "zoom in about the small part") {
-      EXPECT_EQ(label_state(), "normal");
-    }
   }
   EXPECT_FALSE(app->view().sel());
-  EXPECT_EQ(label_state(), "hidden");
   EXPECT_THAT(app->view().undo(), SizeIs(4));
   EXPECT_THAT(header(), Not(HasSubstr("too close")));  // the neighbours are apart now
 }
