@@ -321,12 +321,10 @@ void LayoutView::_draw_piece(std::size_t n, const Transform& xf, Drawn& drawn, P
 }
 
 bool LayoutView::_redraw_piece(int si, int n, const std::set<std::size_t>& before) {
-  bool current = drawn_ && xf_ && !view_parts_ && result_ && drawn_->result == result_.get() &&
-                 drawn_->sheet == si && si == sheet_i_ && drawn_->canvas == _canvas_size();
   const twk_core::Settings& S = result_->settings;
   auto k = static_cast<std::size_t>(n);
   // On a roll the drawn length is the used length, which an edit may change: all of it moves.
-  if (!current || !(S.sheet_length > 0) || k >= drawn_->outlines.size() ||
+  if (!_drawn_current(si) || !(S.sheet_length > 0) || k >= drawn_->outlines.size() ||
       drawn_->outlines.size() != result_->sheets[si].placed.size() ||
       (drawn_->displaced && *drawn_->displaced != k))
     return false;
@@ -371,11 +369,13 @@ std::optional<std::size_t> LayoutView::_selected() const {
   return std::nullopt;
 }
 
+bool LayoutView::_drawn_current(int si) const {
+  return drawn_ && xf_ && !view_parts_ && result_ && drawn_->result == result_.get() &&
+         drawn_->sheet == si && si == sheet_i_ && drawn_->canvas == _canvas_size();
+}
+
 void LayoutView::_refresh() {
-  bool current = drawn_ && xf_ && !view_parts_ && result_ && drawn_->result == result_.get() &&
-                 drawn_->sheet == sheet_i_ && drawn_->canvas == _canvas_size() &&
-                 !drawn_->displaced;
-  if (!current) {
+  if (!_drawn_current(sheet_i_) || drawn_->displaced) {
     draw();
     return;
   }

@@ -211,6 +211,9 @@ class LayoutView {
   // recoloured, the offcut and the header follow. False, with nothing done, when the canvas
   // does not show that sheet as it was drawn, or on a roll; the caller then draws afresh.
   bool _redraw_piece(int si, int n, const std::set<std::size_t>& before);
+  // Whether the canvas shows sheet `si` as last drawn: the shown result and sheet, on a canvas
+  // of the size it was drawn for.
+  bool _drawn_current(int si) const;
   void _colour(std::size_t n, bool selected);
   std::unique_ptr<tk::Font> _sheet_font;
   // The placed index of the selection when it lies on the shown sheet.
